@@ -1,0 +1,11 @@
+#pragma once
+// Everything an algorithm file needs from the binding layer.
+#include "binary_heap.hpp"
+#include "checked.hpp"
+#include "class.hpp"
+#include "convert.hpp"
+#include "errors.hpp"
+#include "function.hpp"
+#include "hash.hpp"
+#include "object.hpp"
+#include "print.hpp"

@@ -1,0 +1,235 @@
+#pragma once
+#include <Python.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+#include "instance.hpp"
+#include "object.hpp"
+
+// Conversions between Python objects and native values, each with the
+// interpreter's own messages. from_python<T> reads an argument; to_python
+// makes a new reference. Both throw on failure with the Python error set.
+namespace quillmere::binding {
+
+// A `list` taken as it is, for callers that convert its items themselves.
+struct ListArg {
+  PyObject* object;
+};
+
+// A `str` taken as it is, for callers that encode it themselves.
+struct StrArg {
+  PyObject* object;
+};
+
+std::int64_t read_i64(PyObject* object);
+std::uint64_t read_u64(PyObject* object);
+double read_f64(PyObject* object);
+std::string_view read_text(PyObject* object);
+char32_t read_char(PyObject* object);
+void check_sequence(PyObject* object);
+[[noreturn]] void raise_out_of_range();
+void check_pair(PyObject* object);
+
+template <class T>
+inline constexpr bool is_vector = false;
+template <class T, class A>
+inline constexpr bool is_vector<std::vector<T, A>> = true;
+
+template <class T>
+inline constexpr bool is_pair = false;
+template <class A, class B>
+inline constexpr bool is_pair<std::pair<A, B>> = true;
+
+template <class T>
+inline constexpr bool is_tuple = false;
+template <class... A>
+inline constexpr bool is_tuple<std::tuple<A...>> = true;
+
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+
+template <class T>
+concept Mapping = requires(const T& map) {
+  typename T::key_type;
+  typename T::mapped_type;
+  map.begin()->second;
+};
+
+template <class T>
+T from_python(PyObject* object);
+
+// Calls `each` with every item of an iterable, in iteration order. Lists are
+// walked by index like their own iterator, so an item hook that changes the
+// list sees the same behaviour.
+template <class Each>
+void for_each_item(PyObject* iterable, Each&& each) {
+  if (PyList_CheckExact(iterable)) {
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(iterable); ++i) {
+      Ref item = Ref::borrow(PyList_GET_ITEM(iterable, i));
+      each(item.get());
+    }
+  } else if (PyTuple_CheckExact(iterable)) {
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(iterable); ++i) each(PyTuple_GET_ITEM(iterable, i));
+  } else {
+    Ref iterator = Ref::steal(check(PyObject_GetIter(iterable)));
+    while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) each(item.get());
+    if (PyErr_Occurred()) throw_python_error();
+  }
+}
+
+template <class T>
+std::vector<T> read_vector(PyObject* object) {
+  if (PyUnicode_Check(object)) raise(PyExc_TypeError, "Can't extract `str` to `Vec`");
+  check_sequence(object);
+  std::vector<T> result;
+  if (PyList_CheckExact(object) || PyTuple_CheckExact(object)) result.reserve(Py_SIZE(object));
+  for_each_item(object, [&](PyObject* item) { result.push_back(from_python<T>(item)); });
+  return result;
+}
+
+template <class T>
+T read_instance(PyObject* object) {
+  PyTypeObject* type = type_object<T>();
+  if (Py_TYPE(object) != type) raise_kind_error(object, class_def<T>.name);
+  Instance<T>& instance = instance_of<T>(object);
+  SharedBorrow borrow(instance.borrow);
+  return instance.value;
+}
+
+template <class T>
+T from_python(PyObject* object) {
+  if constexpr (std::is_same_v<T, std::uint64_t>) {
+    return read_u64(object);
+  } else if constexpr (std::is_integral_v<T>) {
+    static_assert(sizeof(T) <= sizeof(std::int64_t) && !std::is_same_v<T, bool>);
+    std::int64_t value = read_i64(object);
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
+      raise_out_of_range();
+    }
+    return static_cast<T>(value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return read_f64(object);
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    return read_text(object);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return std::string(read_text(object));
+  } else if constexpr (std::is_same_v<T, char32_t>) {
+    return read_char(object);
+  } else if constexpr (std::is_same_v<T, ListArg>) {
+    if (!PyList_Check(object)) raise_kind_error(object, "PyList");
+    return ListArg{object};
+  } else if constexpr (std::is_same_v<T, StrArg>) {
+    if (!PyUnicode_Check(object)) raise_kind_error(object, "PyString");
+    return StrArg{object};
+  } else if constexpr (is_vector<T>) {
+    return read_vector<typename T::value_type>(object);
+  } else if constexpr (is_pair<T>) {
+    check_pair(object);
+    auto first = from_python<typename T::first_type>(PyTuple_GET_ITEM(object, 0));
+    return T{std::move(first), from_python<typename T::second_type>(PyTuple_GET_ITEM(object, 1))};
+  } else {
+    return read_instance<T>(object);
+  }
+}
+
+PyObject* text_to_python(std::string_view text);
+PyObject* char_to_python(char32_t c);
+
+template <class T>
+PyObject* new_instance(T&& value) {
+  using U = std::remove_cvref_t<T>;
+  PyTypeObject* type = type_object<U>();
+  PyObject* object = check(type->tp_alloc(type, 0));
+  auto* instance = reinterpret_cast<Instance<U>*>(object);
+  instance->borrow = 0;
+  try {
+    new (&instance->value) U(std::forward<T>(value));
+  } catch (...) {
+    type->tp_free(object);
+    Py_DECREF(type);
+    throw;
+  }
+  return object;
+}
+
+template <class T>
+PyObject* to_python(T&& value);
+
+template <class Items>
+PyObject* sequence_to_python(Items&& items, PyObject* (*make)(Py_ssize_t),
+                             void (*set)(PyObject*, Py_ssize_t, PyObject*)) {
+  Ref result = Ref::steal(check(make(static_cast<Py_ssize_t>(items.size()))));
+  Py_ssize_t index = 0;
+  for (auto&& item : items) {
+    if constexpr (std::is_rvalue_reference_v<Items&&>) {
+      set(result.get(), index++, to_python(std::move(item)));
+    } else {
+      set(result.get(), index++, to_python(item));
+    }
+  }
+  return result.release();
+}
+
+inline void set_list_item(PyObject* list, Py_ssize_t i, PyObject* item) { PyList_SET_ITEM(list, i, item); }
+inline void set_tuple_item(PyObject* tuple, Py_ssize_t i, PyObject* item) { PyTuple_SET_ITEM(tuple, i, item); }
+
+template <class T>
+PyObject* to_python(T&& value) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, Ref>) {
+    return Ref(value).release();
+  } else if constexpr (std::is_same_v<U, bool>) {
+    return Py_NewRef(value ? Py_True : Py_False);
+  } else if constexpr (std::is_same_v<U, char32_t>) {
+    return char_to_python(value);
+  } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
+    return check(PyLong_FromLongLong(value));
+  } else if constexpr (std::is_integral_v<U>) {
+    return check(PyLong_FromUnsignedLongLong(value));
+  } else if constexpr (std::is_same_v<U, double>) {
+    return check(PyFloat_FromDouble(value));
+  } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
+    return text_to_python(value);
+  } else if constexpr (is_optional<U>) {
+    if (!value) return Py_NewRef(Py_None);
+    return to_python(*std::forward<T>(value));
+  } else if constexpr (is_vector<U>) {
+    return sequence_to_python(std::forward<T>(value), PyList_New, set_list_item);
+  } else if constexpr (is_pair<U> || is_tuple<U>) {
+    Ref result = Ref::steal(check(PyTuple_New(std::tuple_size_v<U>)));
+    std::apply(
+        [&](auto&&... items) {
+          Py_ssize_t index = 0;
+          (set_tuple_item(result.get(), index++, to_python(std::forward<decltype(items)>(items))), ...);
+        },
+        std::forward<T>(value));
+    return result.release();
+  } else if constexpr (Mapping<U>) {
+    Ref result = Ref::steal(check(PyDict_New()));
+    for (auto&& [key, item] : value) {
+      Ref k = Ref::steal(to_python(key));
+      Ref v = Ref::steal(to_python(item));
+      if (PyDict_SetItem(result.get(), k.get(), v.get()) < 0) throw_python_error();
+    }
+    return result.release();
+  } else {
+    return new_instance(std::forward<T>(value));
+  }
+}
+
+}  // namespace quillmere::binding

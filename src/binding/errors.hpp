@@ -1,0 +1,69 @@
+#pragma once
+#include <Python.h>
+
+#include <new>
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillmere::binding {
+
+// Thrown once a Python exception has been set: the guard only has to return
+// the failure value.
+struct PythonError {};
+
+// An internal fault: a broken invariant or a checked operation that failed.
+// The guard reports it on stderr and raises the panic exception.
+struct Fault {
+  std::string message;
+  std::source_location where;
+  std::vector<void*> trace;  // captured only when stack traces are switched on
+  bool resumed = false;      // carried over from Python code: reported there already
+};
+
+[[noreturn]] void fault(std::string message,
+                        std::source_location where = std::source_location::current());
+
+// Turns the pending Python exception into a C++ throw. A panic exception that
+// Python code raised is no ordinary error: it ends the call as a fault.
+[[noreturn]] void throw_python_error();
+
+[[noreturn]] void raise(PyObject* type, const char* message);
+[[noreturn]] void raise(PyObject* type, const std::string& message);
+
+// "'{type}' object cannot be converted to '{target}'"
+[[noreturn]] void raise_kind_error(PyObject* object, const char* target);
+
+// Checks a result of the C API: NULL means a Python exception is set.
+inline PyObject* check(PyObject* result) {
+  if (result == nullptr) throw_python_error();
+  return result;
+}
+
+// The type of the panic exception; created on first use, published by no module.
+PyObject* panic_exception_type();
+
+// Sets the current Python exception for a fault after writing its report.
+void set_fault(const Fault& fault);
+
+// The one place where C++ exceptions meet the interpreter: every entry point
+// runs its body inside this, so nothing C++ ever unwinds into CPython.
+template <class Result, class Body>
+Result guard(Result failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const PythonError&) {
+  } catch (const Fault& error) {
+    set_fault(error);
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::length_error&) {
+    set_fault(Fault{"capacity overflow", std::source_location::current(), {}, false});
+  } catch (...) {
+    set_fault(Fault{"unexpected native exception", std::source_location::current(), {}, false});
+  }
+  return failure;
+}
+
+}  // namespace quillmere::binding

@@ -1,0 +1,80 @@
+#pragma once
+#include <Python.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "errors.hpp"
+
+namespace quillmere::binding {
+
+// The Python object of a bound class: the object header, the borrow flag and
+// the native record, which the instance owns outright.
+template <class T>
+struct Instance {
+  PyObject header;
+  std::int64_t borrow;  // 0 free, > 0 shared borrows, -1 borrowed exclusively
+  T value;
+};
+
+template <class T>
+Instance<T>& instance_of(PyObject* object) {
+  return *reinterpret_cast<Instance<T>*>(object);
+}
+
+// Everything Python needs to know to make a class's type object: written by
+// each class file as one declarative table (see class.hpp).
+struct ClassDef {
+  const char* name;
+  std::string doc;        // the text after the signature; may be empty
+  std::string signature;  // "(n)", empty for a class without a constructor
+  newfunc constructor = nullptr;
+  reprfunc repr = nullptr;
+  std::vector<PyMethodDef> methods;
+  std::vector<PyGetSetDef> properties;
+  std::deque<std::string> texts;  // generated docstrings, kept for the type's life
+
+  const char* keep(std::string text) { return texts.emplace_back(std::move(text)).c_str(); }
+};
+
+// Each bound class specializes this with its table.
+template <class T>
+extern const ClassDef class_def;
+
+// Created on first need from class_def<T>, once per process.
+template <class T>
+PyTypeObject* type_object();
+
+// Borrow flags: a conflicting borrow is only possible through a call back into
+// Python made while the instance is in use, and fails at once.
+class SharedBorrow {
+ public:
+  explicit SharedBorrow(std::int64_t& flag) : flag_(flag) {
+    if (flag_ < 0) raise(PyExc_RuntimeError, "Already mutably borrowed");
+    ++flag_;
+  }
+  ~SharedBorrow() { --flag_; }
+  SharedBorrow(const SharedBorrow&) = delete;
+  SharedBorrow& operator=(const SharedBorrow&) = delete;
+
+ private:
+  std::int64_t& flag_;
+};
+
+class ExclusiveBorrow {
+ public:
+  explicit ExclusiveBorrow(std::int64_t& flag) : flag_(flag) {
+    if (flag_ != 0) raise(PyExc_RuntimeError, "Already borrowed");
+    flag_ = -1;
+  }
+  ~ExclusiveBorrow() { flag_ = 0; }
+  ExclusiveBorrow(const ExclusiveBorrow&) = delete;
+  ExclusiveBorrow& operator=(const ExclusiveBorrow&) = delete;
+
+ private:
+  std::int64_t& flag_;
+};
+
+}  // namespace quillmere::binding
