@@ -69,6 +69,9 @@ void write_report(const Fault& error) {
   write_all_stderr(report);
 }
 
+// Created on first use and kept for the life of the process.
+PyObject* panic_type = nullptr;
+
 }  // namespace
 
 void fault(std::string message, std::source_location where) {
@@ -82,19 +85,20 @@ void fault(std::string message, std::source_location where) {
 }
 
 PyObject* panic_exception_type() {
-  static PyObject* type = PyErr_NewExceptionWithDoc(
+  if (panic_type != nullptr) return panic_type;
+  panic_type = PyErr_NewExceptionWithDoc(
       "pyo3_runtime.PanicException",
       "The exception raised when native code called from Python fails.\n\n"
       "Like SystemExit, this exception is derived from BaseException so that it "
       "will typically propagate all the way through the stack and cause the "
       "Python interpreter to exit.",
       PyExc_BaseException, nullptr);
-  return type;
+  return panic_type;
 }
 
 void throw_python_error() {
-  PyObject* panic = panic_exception_type();
-  if (panic != nullptr && PyErr_ExceptionMatches(panic)) {
+  // Python code can raise the panic exception only once its type exists.
+  if (panic_type != nullptr && PyErr_ExceptionMatches(panic_type)) {
     Ref exception = Ref::steal(PyErr_GetRaisedException());
     Ref text = Ref::steal(PyObject_Str(exception.get()));
     const char* message = text ? PyUnicode_AsUTF8(text.get()) : nullptr;

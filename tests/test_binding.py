@@ -1,0 +1,382 @@
+"""The conventions every class and function follows, shown once each."""
+
+import importlib.machinery
+import importlib.util
+import os
+import re
+import sys
+
+import pytest
+
+import quillmere
+
+CLASSES = [
+    "UnionFind", "StackI32", "StackF64", "QueueI32", "QueueF64", "Heap", "BinarySearchTree",
+    "PriorityQueue", "BTree", "LineSegment", "KdTree", "IntervalTree", "Graph", "Digraph",
+    "WeightedGraph", "SuffixArray", "RWayTrie", "TernarySearchTrie", "NFA", "Symbol", "State",
+    "Regex", "Simplex",
+]
+FUNCTIONS = [
+    "Binary_search", "Selection", "Insertion", "Shell", "Quick", "Merge", "Knuth", "Convex_hull",
+    "Heapsort", "MsdRadix", "LsdRadix", "RadixQuicksort", "BrutalForceSearch", "KMPSearch",
+    "BoyerMooreSearch", "RabinKarpSearch", "HuffmanCodes", "RunLengthEncode", "RunLengthDecode",
+    "LZWCompress", "LZWDecompress",
+]
+
+
+def panic_type():
+    """The panic exception's class, reached through a caught instance."""
+    try:
+        quillmere.Heap().sift_up()
+    except BaseException as error:  # noqa: BLE001 - the panic derives from BaseException
+        return type(error)
+    raise AssertionError("no fault raised")
+
+
+# --- the module -------------------------------------------------------------
+
+
+def test_module_identity_and_registration_order():
+    assert quillmere.__name__ == "quillmere"
+    assert quillmere.__doc__ == ""
+    assert quillmere.__all__ == CLASSES + FUNCTIONS
+    for name in quillmere.__all__:
+        assert getattr(quillmere, name) is not None
+    assert not hasattr(quillmere, "Interval")
+
+
+def test_reimport_returns_the_cached_module():
+    del sys.modules["quillmere"]
+    again = importlib.import_module("quillmere")
+    sys.modules["quillmere"] = quillmere
+    assert again is quillmere
+    assert len(quillmere.__all__) == 44
+
+
+@pytest.mark.parametrize("name, members", [("my_nfa", ["State", "Symbol", "NFA"]), ("digraph", ["Digraph"])])
+def test_side_modules_share_the_classes(name, members):
+    loader = importlib.machinery.ExtensionFileLoader(name, quillmere.__file__)
+    spec = importlib.util.spec_from_loader(name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    assert module.__name__ == name and module.__doc__ == ""
+    assert module.__all__ == members
+    for member in members:
+        assert getattr(module, member) is getattr(quillmere, member)
+    assert importlib.util.module_from_spec(spec) is module
+
+
+def test_the_shared_object_exports_only_the_entry_points():
+    nm = pytest.importorskip("shutil").which("nm")
+    if nm is None:
+        pytest.skip("nm not installed")
+    import subprocess
+
+    out = subprocess.run([nm, "-D", "--defined-only", quillmere.__file__], capture_output=True, text=True).stdout
+    assert sorted(line.split()[-1] for line in out.splitlines()) == [
+        "PyInit_digraph", "PyInit_my_nfa", "PyInit_quillmere"]
+
+
+def test_a_second_interpreter_is_refused(run_python):
+    result = run_python("""
+        import quillmere, _xxsubinterpreters as interpreters
+        interpreter = interpreters.create(isolated=False)
+        try:
+            interpreters.run_string(interpreter, "import quillmere")
+        except interpreters.RunFailedError as error:
+            print(error)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert "ImportError" in result.stdout and "sub-interpreters" in result.stdout
+
+
+# --- classes and functions -----------------------------------------------------
+
+
+def test_class_shape():
+    cls = quillmere.StackI32
+    assert cls.__module__ == "builtins" and cls.__qualname__ == "StackI32"
+    assert repr(cls) == "<class 'builtins.StackI32'>"
+    assert cls.__text_signature__ == "()"
+    assert cls.__doc__ == "A stack data structure for `i32` that supports typical stack operations."
+    with pytest.raises(TypeError):
+        type("Sub", (cls,), {})
+    stack = cls()
+    with pytest.raises(AttributeError):
+        stack.extra = 1
+    with pytest.raises(TypeError):
+        import weakref
+
+        weakref.ref(stack)
+    assert [name for name in vars(cls) if not name.startswith("__")] == [
+        "push", "pop", "peek", "is_empty", "size", "print"]
+    assert cls.push.__text_signature__ == "($self, item)"
+    assert cls.pop.__text_signature__ == "($self)"
+
+
+def test_function_shape():
+    fn = quillmere.Heapsort
+    assert fn.__module__ == "quillmere"
+    assert fn.__self__ is quillmere
+    assert fn.__text_signature__ == "(data)"
+
+
+def test_class_without_constructor():
+    with pytest.raises(TypeError, match="^No constructor defined$"):
+        quillmere.Symbol()
+    assert quillmere.Symbol.__doc__ is None
+    assert quillmere.Symbol.__text_signature__ is None
+    assert quillmere.State.__doc__ == "" and quillmere.State.__text_signature__ == "(id)"
+
+
+# --- argument matching --------------------------------------------------------
+
+ADD_EDGE = quillmere.WeightedGraph().add_edge
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: quillmere.StackI32().push(), "StackI32.push() missing 1 required positional argument: 'item'"),
+    (lambda: quillmere.StackI32().push(1, 2), "StackI32.push() takes 1 positional arguments but 2 were given"),
+    (lambda: quillmere.StackI32(1), "StackI32.__new__() takes 0 positional arguments but 1 was given"),
+    (lambda: quillmere.StackI32().push(1, item=2), "StackI32.push() got multiple values for argument 'item'"),
+    (lambda: quillmere.StackI32().push(value=2), "StackI32.push() got an unexpected keyword argument 'value'"),
+    (lambda: quillmere.Binary_search(), "Binary_search() missing 2 required positional arguments: 'array' and 'target'"),
+    (lambda: ADD_EDGE(), "WeightedGraph.add_edge() missing 3 required positional arguments: "
+                         "'from_node', 'to_node', and 'weight'"),
+    (lambda: ADD_EDGE(1, weight=2), "WeightedGraph.add_edge() missing 1 required positional argument: 'to_node'"),
+    (lambda: quillmere.UnionFind(), "UnionFind.__new__() missing 1 required positional argument: 'n'"),
+    (lambda: quillmere.UnionFind(n=1, m=2), "UnionFind.__new__() got an unexpected keyword argument 'm'"),
+    (lambda: quillmere.Symbol.char(), "Symbol.char() missing 1 required positional argument: 'c'"),
+    (lambda: quillmere.StackI32().pop(1), "StackI32.pop() takes no arguments (1 given)"),
+])
+def test_argument_errors(call, message):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert str(info.value) == message
+
+
+def test_matching_comes_before_conversion():
+    # the unknown keyword is reported although the positional value is unusable
+    with pytest.raises(TypeError, match="unexpected keyword argument 'x'"):
+        quillmere.StackI32().push("not a number", x=1)
+
+
+def test_keywords_in_any_order():
+    graph = quillmere.WeightedGraph()
+    graph.add_edge(weight=5, to_node=2, from_node=1)
+    assert graph.dijkstra(end=2, start=1) == (5, [1, 2])
+
+
+# --- conversions ----------------------------------------------------------------
+
+BIG = 2**70
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: quillmere.StackI32().push(1.5), TypeError,
+     "argument 'item': 'float' object cannot be interpreted as an integer"),
+    (lambda: quillmere.StackI32().push(2**31), OverflowError, "out of range integral type conversion attempted"),
+    (lambda: quillmere.StackI32().push(-2**31 - 1), OverflowError, "out of range integral type conversion attempted"),
+    (lambda: quillmere.StackI32().push(BIG), OverflowError, "Python int too large to convert to C long"),
+    (lambda: quillmere.StackF64().push("x"), TypeError, "argument 'item': must be real number, not str"),
+    (lambda: quillmere.UnionFind(-1), OverflowError, "can't convert negative int to unsigned"),
+    (lambda: quillmere.UnionFind(2**64), OverflowError, "int too big to convert"),
+    (lambda: quillmere.UnionFind(1.0), TypeError, "argument 'n': 'float' object cannot be interpreted as an integer"),
+    (lambda: quillmere.LsdRadix([-1]), OverflowError, "out of range integral type conversion attempted"),
+    (lambda: quillmere.Heapsort("abc"), TypeError, "argument 'data': Can't extract `str` to `Vec`"),
+    (lambda: quillmere.Heapsort(5), TypeError, "argument 'data': 'int' object cannot be converted to 'Sequence'"),
+    (lambda: quillmere.Heapsort({1: 2}), TypeError, "argument 'data': 'dict' object cannot be converted to 'Sequence'"),
+    (lambda: quillmere.Heapsort([1, "a"]), TypeError,
+     "argument 'data': 'str' object cannot be interpreted as an integer"),
+    (lambda: quillmere.Graph().add_edge(1, "a"), TypeError,
+     "argument 'src': 'int' object cannot be converted to 'PyString'"),
+    (lambda: quillmere.Symbol.char("ab"), ValueError, "expected a string of length 1"),
+    (lambda: quillmere.Symbol.char(""), ValueError, "expected a string of length 1"),
+    (lambda: quillmere.Convex_hull([(1.0, 2.0, 3.0)]), ValueError,
+     "expected tuple of length 2, but got tuple of length 3"),
+    (lambda: quillmere.Convex_hull([[1.0, 2.0]]), TypeError,
+     "argument 'points': 'list' object cannot be converted to 'PyTuple'"),
+    (lambda: quillmere.NFA(5, []), TypeError, "argument 'start_state': 'int' object cannot be converted to 'State'"),
+    (lambda: quillmere.MsdRadix(("a",)), TypeError, "argument 'strings': 'tuple' object cannot be converted to 'PyList'"),
+    (lambda: quillmere.RadixQuicksort(["a", 1]), TypeError, "'int' object cannot be converted to 'PyString'"),
+])
+def test_conversion_errors(call, error, message):
+    with pytest.raises(error) as info:
+        call()
+    assert type(info.value) is error
+    assert str(info.value) == message
+
+
+def test_accepted_conversions():
+    class Index:
+        def __index__(self):
+            return 7
+
+    class Real:
+        def __float__(self):
+            return 2.5
+
+    stack, floats = quillmere.StackI32(), quillmere.StackF64()
+    for value in (True, Index(), -2**31, 2**31 - 1):
+        stack.push(value)
+    for value in (1, Real(), 2**80):
+        floats.push(value)
+    assert [stack.pop() for _ in range(4)] == [2**31 - 1, -2**31, 7, 1]
+    assert [floats.pop() for _ in range(3)] == [float(2**80), 2.5, 1.0]
+    assert quillmere.UnionFind(Index()).find(6) == 6
+    assert quillmere.Heapsort(range(3)) == [2, 1, 0]  # any sequence
+
+
+def test_text_that_cannot_be_utf8_passes_the_interpreter_error():
+    with pytest.raises(UnicodeEncodeError):
+        quillmere.Graph().add_edge("\ud800", "a")
+
+
+class CustomTypeError(TypeError):
+    pass
+
+
+def raising(error):
+    class Hook:
+        def __index__(self):
+            raise error
+
+    return Hook()
+
+
+def test_only_an_exact_type_error_gets_the_prefix():
+    for error in (ValueError("v"), CustomTypeError("sub")):
+        with pytest.raises(type(error)) as info:
+            quillmere.StackI32().push(raising(error))
+        assert info.value is error
+
+
+def test_the_prefixed_error_keeps_the_cause():
+    cause = KeyError("why")
+    error = TypeError("inner")
+    error.__cause__ = cause
+    with pytest.raises(TypeError) as info:
+        quillmere.StackI32().push(raising(error))
+    assert str(info.value) == "argument 'item': inner"
+    assert info.value is not error
+    assert info.value.__cause__ is cause
+
+
+# --- borrowing ---------------------------------------------------------------------
+
+
+def test_a_hook_that_calls_back_into_the_same_object():
+    stack = quillmere.StackI32()
+    seen = []
+
+    class Hook:
+        def __init__(self, method):
+            self.method = method
+
+        def __index__(self):
+            try:
+                getattr(stack, self.method)()
+            except RuntimeError as error:
+                seen.append(str(error))
+            return 1
+
+    stack.push(Hook("pop"))
+    stack.push(Hook("size"))
+    assert seen == ["Already borrowed", "Already mutably borrowed"]
+    assert stack.size() == 2  # usable afterwards, borrow released
+
+
+def test_an_uncaught_borrow_error_passes_out_unchanged():
+    stack = quillmere.StackI32()
+
+    class Hook:
+        def __index__(self):
+            stack.push(1)
+            return 0
+
+    with pytest.raises(RuntimeError, match="^Already borrowed$"):
+        stack.push(Hook())
+    assert stack.is_empty()
+
+
+# --- faults --------------------------------------------------------------------------
+
+
+def test_the_panic_exception():
+    panic = panic_type()
+    assert panic.__name__ == "PanicException" and panic.__module__ == "pyo3_runtime"
+    assert issubclass(panic, BaseException) and not issubclass(panic, Exception)
+    assert panic.__doc__
+    with pytest.raises(panic) as info:
+        quillmere.Heap().sift_up()
+    assert info.value.args == ("attempt to subtract with overflow",)
+    assert panic_type() is panic
+
+
+REPORT = re.compile(r"thread '<unnamed>' panicked at (src/[\w/]+\.cpp):(\d+):(\d+):\n(.*)\n")
+
+
+def test_the_fault_report_and_its_one_note(run_python):
+    result = run_python("""
+        import quillmere
+        for _ in range(2):
+            try:
+                quillmere.Heap().sift_up()
+            except BaseException as error:
+                print(type(error).__name__, error)
+    """, env={k: v for k, v in os.environ.items() if k != "QUILLMERE_BACKTRACE"})
+    assert result.stdout == "PanicException attempt to subtract with overflow\n" * 2
+    reports = REPORT.findall(result.stderr)
+    assert [r[3] for r in reports] == ["attempt to subtract with overflow"] * 2
+    assert reports[0][0] == "src/containers/heap.cpp"
+    note = "note: run with `QUILLMERE_BACKTRACE=1` environment variable to display a backtrace\n"
+    assert result.stderr.count(note) == 1
+    assert result.stderr == "".join(
+        f"thread '<unnamed>' panicked at {f}:{l}:{c}:\n{m}\n" + (note if i == 0 else "")
+        for i, (f, l, c, m) in enumerate(reports))
+
+
+@pytest.mark.parametrize("mode", ["1", "full"])
+def test_the_fault_report_with_stack_traces(run_python, mode):
+    result = run_python("""
+        import quillmere
+        try:
+            quillmere.Heap().sift_up()
+        except BaseException:
+            pass
+    """, env={**os.environ, "QUILLMERE_BACKTRACE": mode})
+    assert "stack backtrace:" in result.stderr
+    assert "note: run with" not in result.stderr
+
+
+def test_a_panic_raised_by_a_hook_ends_the_call_as_a_fault(run_python):
+    result = run_python("""
+        import quillmere
+        try:
+            quillmere.Heap().sift_up()
+        except BaseException as error:
+            panic = type(error)
+        class Hook:
+            def __index__(self):
+                raise panic("from the hook")
+        stack = quillmere.StackI32()
+        try:
+            stack.push(Hook())
+        except BaseException as error:
+            print(type(error).__name__, error.args)
+        stack.push(1)
+        print(stack.size())
+    """)
+    assert result.stdout == "PanicException ('from the hook',)\n1\n"
+    assert "PanicException from Python" in result.stderr
+    assert "Traceback" in result.stderr and "from the hook" in result.stderr
+    assert result.stderr.count("panicked at") == 1  # only the first fault was reported
+
+
+def test_an_impossible_size_is_a_capacity_overflow_and_a_failed_allocation_a_memory_error():
+    panic = panic_type()
+    with pytest.raises(panic, match="^capacity overflow$"):
+        quillmere.UnionFind(2**60)
+    with pytest.raises(MemoryError):
+        quillmere.UnionFind(2**58)
+    assert quillmere.UnionFind(3).find(2) == 2  # the interpreter is fine afterwards
