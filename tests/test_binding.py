@@ -373,10 +373,16 @@ def test_a_panic_raised_by_a_hook_ends_the_call_as_a_fault(run_python):
     assert result.stderr.count("panicked at") == 1  # only the first fault was reported
 
 
-def test_an_impossible_size_is_a_capacity_overflow_and_a_failed_allocation_a_memory_error():
-    panic = panic_type()
-    with pytest.raises(panic, match="^capacity overflow$"):
+UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+def test_an_impossible_size_is_a_capacity_overflow():
+    with pytest.raises(panic_type(), match="^capacity overflow$"):
         quillmere.UnionFind(2**60)
+
+
+@pytest.mark.skipif(UNDER_ASAN, reason="the sanitizer's allocator ends the process on an impossible request")
+def test_a_failed_allocation_is_a_memory_error():
     with pytest.raises(MemoryError):
         quillmere.UnionFind(2**58)
     assert quillmere.UnionFind(3).find(2) == 2  # the interpreter is fine afterwards

@@ -77,10 +77,13 @@ struct method {
   template <class T>
   void add_to(ClassDef& def) const {
     static_assert(std::is_same_v<receiver<Fn>, T>, "a method's receiver is its class");
-    PyCFunction entry = sizeof...(P) == 0 ? &method_noargs<Fn> : as_pycfunction(&method_fastcall<T, Name, Fn, P...>);
-    int flags = sizeof...(P) == 0 ? METH_NOARGS : METH_FASTCALL | METH_KEYWORDS;
-    def.methods.push_back({Name.c_str(), entry, flags,
-                           def.keep(docstring(signature_line<P...>(Name.c_str(), true), doc))});
+    const char* text = def.keep(docstring(signature_line<P...>(Name.c_str(), true), doc));
+    if constexpr (sizeof...(P) == 0) {
+      def.methods.push_back({Name.c_str(), &method_noargs<Fn>, METH_NOARGS, text});
+    } else {
+      def.methods.push_back(
+          {Name.c_str(), as_pycfunction(&method_fastcall<T, Name, Fn, P...>), METH_FASTCALL | METH_KEYWORDS, text});
+    }
   }
 };
 
@@ -92,10 +95,13 @@ struct static_method {
 
   template <class T>
   void add_to(ClassDef& def) const {
-    PyCFunction entry = sizeof...(P) == 0 ? &free_noargs<Fn> : as_pycfunction(&free_fastcall<T, Name, Fn, P...>);
-    int flags = METH_STATIC | (sizeof...(P) == 0 ? METH_NOARGS : METH_FASTCALL | METH_KEYWORDS);
-    def.methods.push_back({Name.c_str(), entry, flags,
-                           def.keep(docstring(signature_line<P...>(Name.c_str(), false), doc))});
+    const char* text = def.keep(docstring(signature_line<P...>(Name.c_str(), false), doc));
+    if constexpr (sizeof...(P) == 0) {
+      def.methods.push_back({Name.c_str(), &free_noargs<Fn>, METH_STATIC | METH_NOARGS, text});
+    } else {
+      def.methods.push_back({Name.c_str(), as_pycfunction(&free_fastcall<T, Name, Fn, P...>),
+                             METH_STATIC | METH_FASTCALL | METH_KEYWORDS, text});
+    }
   }
 };
 
