@@ -41,6 +41,18 @@ inline PyObject* check(PyObject* result) {
   return result;
 }
 
+// Lets Ctrl-C stop a loop whose length the caller controls: ticks cheaply and
+// asks the interpreter for pending signals every few thousand steps.
+class SignalCheck {
+ public:
+  void tick() {
+    if ((++steps_ & 0x3fff) == 0 && PyErr_CheckSignals() < 0) throw_python_error();
+  }
+
+ private:
+  unsigned steps_ = 0;
+};
+
 // The type of the panic exception; created on first use, published by no module.
 PyObject* panic_exception_type();
 
