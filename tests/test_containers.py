@@ -1,0 +1,720 @@
+import heapq
+import os
+import struct
+from collections import deque
+
+import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
+
+import quillmere
+from quillmere import Heap, Heapsort, PriorityQueue, QueueF64, QueueI32, UnionFind
+
+I32_MIN, I32_MAX = -(2**31), 2**31 - 1
+U64_MAX = 2**64 - 1
+OUT_OF_RANGE = "out of range integral type conversion attempted"
+i32s = st.integers(I32_MIN, I32_MAX)
+
+
+def panic_message(fn, *args):
+    with pytest.raises(BaseException) as info:
+        fn(*args)
+    assert type(info.value).__name__ == "PanicException"
+    return info.value.args[0]
+
+
+def under_asan():
+    with open("/proc/self/maps") as maps:
+        return "libasan" in maps.read()
+
+
+class Hook:
+    """An argument whose conversion calls back into the object being called."""
+
+    def __init__(self, callback, value=0):
+        self.callback, self.value, self.error = callback, value, None
+
+    def _convert(self):
+        try:
+            self.callback()
+        except RuntimeError as e:
+            self.error = str(e)
+        return self.value
+
+    __index__ = _convert
+
+    def __float__(self):
+        return float(self._convert())
+
+
+def public(cls):
+    return [name for name in vars(cls) if not name.startswith("__")]
+
+
+# --- Python surface ------------------------------------------------------------
+
+
+def test_registration_order():
+    names = [n for n in quillmere.__all__ if n in
+             {"UnionFind", "StackI32", "QueueI32", "QueueF64", "Heap", "PriorityQueue", "Heapsort"}]
+    assert names == ["UnionFind", "StackI32", "QueueI32", "QueueF64", "Heap", "PriorityQueue", "Heapsort"]
+
+
+@pytest.mark.parametrize("cls, methods", [
+    (QueueI32, ["push", "pop", "peek", "is_empty", "size", "print", "len"]),
+    (QueueF64, ["push", "pop", "peek", "is_empty", "size", "print", "len"]),
+    (PriorityQueue, ["push", "pop", "peek", "len", "is_empty"]),
+    (Heap, ["push", "pop", "heapify", "heapsort", "as_list", "sift_up", "sift_down", "sift_down_from"]),
+    (UnionFind, ["find", "union", "same_set"]),
+])
+def test_method_tables(cls, methods):
+    assert public(cls) == methods
+
+
+@pytest.mark.parametrize("obj, signature, doc", [
+    (QueueI32, "()", "A queue data structure specifically for `i32` items."),
+    (QueueF64, "()", "A queue data structure specifically for `f64` items."),
+    (QueueI32.push, "($self, item)",
+     "Adds an item to the end of the queue.\n\n# Arguments\n\n* `item` - The item to be added to the queue."),
+    (QueueF64.pop, "($self)",
+     "Removes and returns the item at the front of the queue, or `None` if the queue is empty."),
+    (QueueI32.peek, "($self)",
+     "Returns a reference to the item at the front of the queue without removing it,\n"
+     "or `None` if the queue is empty."),
+    (QueueI32.is_empty, "($self)", "Returns `true` if the queue is empty, and `false` otherwise."),
+    (QueueI32.size, "($self)", "Returns the number of items in the queue."),
+    (QueueI32.len, "($self)", "Returns the number of items in the queue."),
+    (QueueI32.print, "($self)", "Prints the contents of the queue."),
+    (PriorityQueue, "()", "A priority queue implemented using a binary heap."),
+    (PriorityQueue.push, "($self, value)",
+     "Adds an element to the priority queue.\n\n# Arguments\n\n* `value` - The integer value to be added to the queue."),
+    (PriorityQueue.is_empty, "($self)",
+     "Checks if the priority queue is empty.\n\n# Returns\n\n`true` if the queue is empty, `false` otherwise."),
+    (Heap.push, "($self, value)",
+     "Pushes a value onto the heap.\n\n# Arguments\n\n* `value` - The value to be added to the heap."),
+    (Heap.heapify, "($self, data)",
+     "Converts a vector into a heap.\n\n# Arguments\n\n* `data` - A vector of integers to be heapified."),
+    (Heap.heapsort, "($self)", "Sorts the heap and returns a sorted vector.\n\nThis consumes the heap."),
+    (Heap.as_list, "($self)", "Returns the heap as a list."),
+    (Heap.sift_up, "($self)", "Moves the last element up to maintain heap property."),
+    (Heap.sift_down, "($self)", "Moves the root element down to maintain heap property."),
+    (Heap.sift_down_from, "($self, idx)",
+     "Sifts down the element at the given index to maintain heap property.\n\n# Arguments\n\n"
+     "* `idx` - The index of the element to sift down."),
+    (Heapsort, "(data)",
+     "Heap sorts a vector of integers.\n\n# Arguments\n\n* `data` - A vector of integers to be sorted.\n\n"
+     "Returns a new vector with the integers sorted in descending order."),
+    (UnionFind, "(n)",
+     "The Union-Find structure is used to efficiently manage and merge disjoint sets.\n"
+     "This module provides an implementation of the Union-Find (disjoint set) data structure."),
+])
+def test_quoted_docstrings(obj, signature, doc):
+    assert obj.__text_signature__ == signature
+    assert obj.__doc__ == doc
+
+
+@pytest.mark.parametrize("method, start", [
+    (PriorityQueue.pop, "Removes and returns the smallest element from the priority queue.\n\n# Returns\n\n"),
+    (PriorityQueue.peek, "Returns a reference to the smallest element in the priority queue without removing it."
+                         "\n\n# Returns\n\n"),
+    (PriorityQueue.len, "Returns the number of elements in the priority queue.\n\n# Returns\n\n"),
+    (Heap.pop, "Pops the maximum value off the heap.\n\n"),
+    (UnionFind.find, "Finds the representative (root) of the set containing `x` using path compression.\n\n"
+                     "# Arguments\n\n* `x` - The element for which to find the set representative.\n\n"
+                     "# Returns\n\nThe representative of the set containing `x`.\n\n# Example\n\n```\n"),
+    (UnionFind.union, "Unites the sets containing `x` and `y`. Uses union by rank to keep the tree flat.\n\n"
+                      "# Arguments\n\n* `x` - An element in the first set.\n* `y` - An element in the second set.\n\n"
+                      "# Example\n\n```\n"),
+    (UnionFind.same_set, "Checks if `x` and `y` are in the same set.\n\n"
+                         "# Arguments\n\n* `x` - An element in the first set.\n* `y` - An element in the second set."
+                         "\n\n# Returns\n\n`true` if `x` and `y` are in the same set, `false` otherwise.\n\n"
+                         "# Example\n\n```\n"),
+])
+def test_described_docstrings(method, start):
+    assert method.__doc__.startswith(start)
+    assert "\n" not in method.__doc__[len(start):].strip("`\n")  # one more line: a sentence or the example
+
+
+@pytest.mark.parametrize("make", [QueueI32, PriorityQueue, Heap, lambda: UnionFind(3)])
+def test_no_special_slots(make):
+    obj = make()
+    with pytest.raises(TypeError):
+        len(obj)
+    with pytest.raises(TypeError):
+        iter(obj)
+    assert bool(obj)
+
+
+# --- Queues ----------------------------------------------------------------
+
+
+@pytest.mark.parametrize("cls", [QueueI32, QueueF64])
+def test_queue_new_and_empty(cls, capfd):
+    q = cls()
+    assert (q.size(), q.len(), q.is_empty(), q.pop(), q.peek()) == (0, 0, True, None, None)
+    assert q.print() is None
+    assert capfd.readouterr().out == "Queue: []\n"
+
+
+def test_queue_example(capfd):
+    q = QueueI32()
+    for v in (1, 2, 3):
+        q.push(v)
+    q.print()
+    assert q.pop() == 1
+    assert q.peek() == 2
+    assert (q.size(), q.len()) == (2, 2)
+    q.print()
+    assert capfd.readouterr().out == "Queue: [1, 2, 3]\nQueue: [2, 3]\n"
+
+
+def test_queue_f64_values(capfd):
+    q = QueueF64()
+    for v in (1, 2.5, 1e16):
+        q.push(v)
+    q.print()
+    assert capfd.readouterr().out == "Queue: [1.0, 2.5, 1e16]\n"
+    first = q.pop()
+    assert type(first) is float and first == 1.0
+    neg_nan = struct.unpack("<d", struct.pack("<Q", 0xFFF8_0000_0000_0001))[0]
+    for v in (-0.0, neg_nan):
+        q.push(v)
+    q.pop(), q.pop()
+    bits = [struct.pack("<d", q.pop()) for _ in range(2)]
+    assert bits == [struct.pack("<d", -0.0), struct.pack("<d", neg_nan)]
+
+
+def test_queue_interleaved():
+    q = QueueI32()
+    q.push(1)
+    q.push(2)
+    assert q.pop() == 1
+    q.push(3)
+    assert [q.pop(), q.pop(), q.pop()] == [2, 3, None]
+
+
+@pytest.mark.parametrize("value, error, message", [
+    (2**31, OverflowError, OUT_OF_RANGE),
+    (I32_MIN - 1, OverflowError, OUT_OF_RANGE),
+    (2**64, OverflowError, "Python int too large to convert to C long"),
+    (1.5, TypeError, "argument 'item': 'float' object cannot be interpreted as an integer"),
+])
+def test_queue_i32_refused_items(value, error, message):
+    q = QueueI32()
+    q.push(7)
+    with pytest.raises(error) as info:
+        q.push(value)
+    assert str(info.value) == message
+    assert (q.size(), q.peek()) == (1, 7)
+
+
+def test_queue_argument_errors():
+    q = QueueI32()
+    q.push(item=True)
+    assert q.pop() == 1
+    with pytest.raises(TypeError, match=r"^QueueI32.push\(\) missing 1 required positional argument: 'item'$"):
+        q.push()
+    with pytest.raises(TypeError):
+        q.len(1)
+    with pytest.raises(TypeError, match=r"^QueueF64.__new__\(\) takes 0 positional arguments but 1 was given$"):
+        QueueF64(1)
+
+
+@pytest.mark.parametrize("cls", [QueueI32, QueueF64])
+@pytest.mark.parametrize("inner, message", [("pop", "Already borrowed"), ("size", "Already mutably borrowed"),
+                                            ("print", "Already mutably borrowed")])
+def test_queue_reentrant_push(cls, inner, message):
+    q = cls()
+    q.push(5)
+    hook = Hook(getattr(q, inner), 9)
+    q.push(hook)
+    assert hook.error == message
+    assert [q.pop(), q.pop(), q.pop()] == [5, 9, None]
+
+
+@settings(max_examples=60)
+@given(st.lists(st.one_of(i32s, st.just("pop"), st.just("peek")), max_size=200))
+def test_queue_matches_deque(ops):
+    q, ref = QueueI32(), deque()
+    for op in ops:
+        if op == "pop":
+            assert q.pop() == (ref.popleft() if ref else None)
+        elif op == "peek":
+            assert q.peek() == (ref[0] if ref else None)
+        else:
+            q.push(op)
+            ref.append(op)
+        assert q.size() == q.len() == len(ref)
+        assert q.is_empty() == (not ref)
+
+
+def test_queue_print_after_pops(capfd):
+    q, ref = QueueI32(), deque()
+    lines = []
+    for round_ in range(40):
+        for v in range(round_ % 7):
+            q.push(round_ * 10 + v)
+            ref.append(round_ * 10 + v)
+        for _ in range(round_ % 5):
+            if ref:
+                assert q.pop() == ref.popleft()
+        q.print()
+        lines.append("Queue: [" + ", ".join(map(str, ref)) + "]\n")
+    assert capfd.readouterr().out == "".join(lines)
+
+
+def test_queue_prints_a_million_in_order(capfd):
+    q = QueueI32()
+    push = q.push
+    for i in range(-3, 10**6):
+        push(i)
+    for expected in (-3, -2, -1):
+        assert q.pop() == expected
+    q.print()
+    out = capfd.readouterr().out
+    assert out.startswith("Queue: [0, 1, 2, ") and out.endswith(", 999999]\n")
+    assert out == "Queue: [" + ", ".join(map(str, range(10**6))) + "]\n"
+
+
+class redirect_fd1:
+    def __init__(self, target):
+        self.target = target
+
+    def __enter__(self):
+        self.saved = os.dup(1)
+        if self.target is None:
+            os.close(1)
+        else:
+            os.dup2(self.target, 1)
+
+    def __exit__(self, *exc):
+        os.dup2(self.saved, 1)
+        os.close(self.saved)
+
+
+def test_queue_print_to_closed_stdout(capfd):
+    q = QueueF64()
+    q.push(0.5)
+    with redirect_fd1(None):
+        assert q.print() is None
+    q.print()
+    assert capfd.readouterr().out == "Queue: [0.5]\n"
+
+
+def test_queue_print_into_broken_pipe(capfd):
+    q = QueueI32()
+    q.push(1)
+    q.push(2)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        with redirect_fd1(write_end):
+            message = panic_message(q.print)
+    finally:
+        os.close(write_end)
+    assert message == "failed printing to stdout: Broken pipe (os error 32)"
+    assert (q.size(), q.peek()) == (2, 1)
+    q.print()  # the line the pipe refused goes out first
+    assert capfd.readouterr().out == "Queue: [1, 2]\nQueue: [1, 2]\n"
+
+
+# --- PriorityQueue ---------------------------------------------------------
+
+
+def test_priority_queue_examples():
+    pq = PriorityQueue()
+    assert (pq.is_empty(), pq.len(), pq.pop(), pq.peek()) == (True, 0, None, None)
+    for v in (5, 1, 3):
+        pq.push(v)
+    assert pq.peek() == 1 and pq.len() == 3
+    assert [(pq.pop(), pq.len()) for _ in range(4)] == [(1, 2), (3, 1), (5, 0), (None, 0)]
+    for v in (2, 2, 0, -7, I32_MIN, I32_MAX):
+        pq.push(v)
+    assert [pq.pop() for _ in range(7)] == [I32_MIN, -7, 0, 2, 2, I32_MAX, None]
+
+
+def test_priority_queue_refusals():
+    pq = PriorityQueue()
+    pq.push(4)
+    with pytest.raises(OverflowError, match=f"^{OUT_OF_RANGE}$"):
+        pq.push(2**31)
+    with pytest.raises(TypeError, match="^argument 'value': "):
+        pq.push("3")
+    hook = Hook(pq.pop, 1)
+    pq.push(hook)
+    assert hook.error == "Already borrowed"
+    hook = Hook(pq.len, 2)
+    pq.push(value=hook)
+    assert hook.error == "Already mutably borrowed"
+    assert [pq.pop() for _ in range(4)] == [1, 2, 4, None]
+
+
+@given(st.lists(st.one_of(st.integers(-5, 5), i32s, st.just("pop"), st.just("peek")), max_size=200))
+def test_priority_queue_matches_heapq(ops):
+    pq, ref = PriorityQueue(), []
+    for op in ops:
+        if op == "pop":
+            assert pq.pop() == (heapq.heappop(ref) if ref else None)
+        elif op == "peek":
+            assert pq.peek() == (ref[0] if ref else None)
+        else:
+            pq.push(op)
+            heapq.heappush(ref, op)
+        assert pq.len() == len(ref) and pq.is_empty() == (not ref)
+
+
+# --- Heap ------------------------------------------------------------------
+
+
+class RefHeap:
+    """The heap's written rules, step by step."""
+
+    def __init__(self):
+        self.d = []
+
+    def push(self, v):
+        self.d.append(v)
+        self.sift_up()
+
+    def sift_up(self):
+        d, i = self.d, len(self.d) - 1
+        while i > 0:
+            p = (i - 1) // 2
+            if d[i] <= d[p]:
+                break
+            d[i], d[p] = d[p], d[i]
+            i = p
+
+    def sift_down_from(self, i):
+        d, n = self.d, len(self.d)
+        while True:
+            left, right, largest = 2 * i + 1, 2 * i + 2, i
+            if left < n and d[left] > d[largest]:
+                largest = left
+            if right < n and d[right] > d[largest]:
+                largest = right
+            if largest == i:
+                return
+            d[i], d[largest] = d[largest], d[i]
+            i = largest
+
+    def pop(self):
+        if not self.d:
+            return None
+        top, last = self.d[0], self.d.pop()
+        if self.d:
+            self.d[0] = last
+        self.sift_down_from(0)
+        return top
+
+    def heapify(self, data):
+        self.d = list(data)
+        for i in range(len(self.d) // 2 - 1, -1, -1):
+            self.sift_down_from(i)
+
+    def heapsort(self):
+        return [self.pop() for _ in range(len(self.d))]
+
+
+def heap_of(values, heapify=True):
+    h = Heap()
+    if heapify:
+        h.heapify(values)
+    else:
+        for v in values:
+            h.push(v)
+    return h
+
+
+@pytest.mark.parametrize("values, heapify, layout", [
+    ([1, 2, 3], False, [3, 1, 2]),
+    ([5, 5], False, [5, 5]),
+    ([4, 4, 1, 4], False, [4, 4, 1, 4]),
+    ([1, 2, 3, 4, 5], True, [5, 4, 3, 1, 2]),
+    ([2, 8, 1, 8, 3], True, [8, 8, 1, 2, 3]),
+    ([1, 7, 7], True, [7, 1, 7]),
+    ([2, 1, 1, 0], True, [2, 1, 1, 0]),
+])
+def test_heap_layouts(values, heapify, layout):
+    assert heap_of(values, heapify).as_list() == layout
+
+
+@pytest.mark.parametrize("values, heapify, popped, layout", [
+    ([1, 2, 3], False, 3, [2, 1]),
+    ([1, 7, 7], True, 7, [7, 1]),
+    ([2, 1, 1, 0], True, 2, [1, 0, 1]),
+    ([9], True, 9, []),
+    ([], True, None, []),
+])
+def test_heap_pop(values, heapify, popped, layout):
+    h = heap_of(values, heapify)
+    assert h.pop() == popped
+    assert h.as_list() == layout
+
+
+def test_heap_heapify_replaces_and_copies():
+    h = heap_of([4, 6], heapify=False)
+    data = [3, 1, 2]
+    h.heapify(data)
+    assert data == [3, 1, 2]
+    listed = h.as_list()
+    listed.append(99)
+    assert h.as_list() == [3, 1, 2]
+    assert h.heapsort() == [3, 2, 1]
+    assert (h.heapsort(), h.as_list(), h.pop()) == ([], [], None)
+    h.push(1)
+    h.heapify([])
+    assert h.as_list() == []
+
+
+@pytest.mark.parametrize("values, call, message", [
+    ([], lambda h: h.sift_up(), "attempt to subtract with overflow"),
+    *[(values, lambda h, idx=idx: h.sift_down_from(idx), message)
+      for values in ([], [3, 1, 2])
+      for idx, message in [(2**63 - 1, "attempt to add with overflow"),
+                           (2**63, "attempt to multiply with overflow"),
+                           (U64_MAX, "attempt to multiply with overflow")]],
+])
+def test_heap_faults(values, call, message):
+    h = heap_of(values)
+    assert panic_message(call, h) == message
+    assert h.as_list() == values
+    h.push(2)
+    assert h.pop() == max(values + [2])
+
+
+@pytest.mark.parametrize("idx", [0, 2, 3, 4, 1000, 2**62, 2**63 - 2])
+def test_heap_sift_down_past_the_end_is_silent(idx):
+    h = heap_of([5, 4, 3, 1, 2])
+    h.sift_down_from(idx)
+    h.sift_down()
+    h.sift_up()
+    assert h.as_list() == [5, 4, 3, 1, 2]
+
+
+@pytest.mark.parametrize("idx", [-1, 2**64])
+def test_heap_sift_down_from_refused_index(idx):
+    h = heap_of([1, 2])
+    with pytest.raises(OverflowError):
+        h.sift_down_from(idx)
+    assert h.as_list() == [2, 1]
+
+
+class Lying:
+    """Claims a huge length; iteration delivers three items."""
+
+    def __len__(self):
+        return 2**62
+
+    def __getitem__(self, i):
+        return [5, 9, 1][i]
+
+
+class FailsHalfway:
+    def __len__(self):
+        return 4
+
+    def __getitem__(self, i):
+        if i == 2:
+            raise ValueError("boom")
+        return i
+
+
+@pytest.mark.parametrize("data, error, message", [
+    ("123", TypeError, "argument 'data': Can't extract `str` to `Vec`"),
+    ((x for x in [1]), TypeError, "argument 'data': 'generator' object cannot be converted to 'Sequence'"),
+    ({1: 2}, TypeError, "argument 'data': 'dict' object cannot be converted to 'Sequence'"),
+    ([1, 2**31], OverflowError, OUT_OF_RANGE),
+    ([1, -(2**63) - 1], OverflowError, "Python int too large to convert to C long"),
+    ([1, 2.0], TypeError, "argument 'data': 'float' object cannot be interpreted as an integer"),
+    (FailsHalfway(), ValueError, "boom"),
+])
+def test_heapify_refusals_keep_contents(data, error, message):
+    h = heap_of([3, 1, 2])
+    with pytest.raises(error) as info:
+        h.heapify(data)
+    assert str(info.value) == message
+    assert h.as_list() == [3, 1, 2]
+    if not isinstance(data, FailsHalfway) and not hasattr(data, "__next__"):
+        with pytest.raises(error) as info:
+            Heapsort(data)
+        assert str(info.value) == message
+
+
+@pytest.mark.parametrize("data, layout", [
+    (Lying(), [9, 5, 1]),
+    ((3, 1, 4), [4, 1, 3]),
+    (range(-2, 3), [2, 1, 0, -2, -1]),
+])
+def test_heapify_sequences(data, layout):
+    assert heap_of(data).as_list() == layout
+    assert Heapsort(data) == sorted(layout, reverse=True)
+
+
+def test_heapify_large_range():
+    h = heap_of(range(10**6))
+    listed = h.as_list()
+    assert len(listed) == 10**6 and listed[0] == 10**6 - 1
+    assert h.pop() == 10**6 - 1 and h.pop() == 10**6 - 2
+
+
+@pytest.mark.parametrize("inner, message", [("as_list", "Already mutably borrowed"), ("pop", "Already borrowed")])
+def test_heap_reentrant_hooks(inner, message):
+    h = heap_of([3, 1, 2])
+    hook = Hook(getattr(h, inner), 7)
+    h.push(hook)
+    assert hook.error == message
+    hook = Hook(getattr(h, inner), 8)
+    h.heapify([1, hook])
+    assert hook.error == message
+    assert h.as_list() == [8, 1]
+
+
+heap_ops = st.one_of(
+    st.tuples(st.just("push"), st.integers(0, 3)),
+    st.tuples(st.just("pop")),
+    st.tuples(st.just("heapify"), st.lists(st.integers(0, 3), max_size=20)),
+    st.tuples(st.just("sift_down_from"), st.integers(0, 25)),
+    st.tuples(st.just("sift_down")),
+    st.tuples(st.just("heapsort")),
+)
+
+
+@given(st.lists(heap_ops, max_size=60))
+def test_heap_matches_written_rules(ops):
+    h, ref = Heap(), RefHeap()
+    for name, *args in ops:
+        ours = getattr(h, name)(*args)
+        theirs = getattr(ref, name)(*args) if name != "sift_down" else ref.sift_down_from(0)
+        assert ours == theirs
+        assert h.as_list() == ref.d
+
+
+@given(st.lists(i32s, max_size=300) | st.lists(st.integers(-3, 3), max_size=300))
+def test_heapsort_matches_sorted(data):
+    before = list(data)
+    assert Heapsort(data) == sorted(data, reverse=True)
+    assert data == before
+    h = heap_of(data)
+    assert h.heapsort() == sorted(data, reverse=True)
+
+
+def test_heapsort_examples():
+    assert Heapsort([2, 9, 2]) == [9, 2, 2]
+    assert Heapsort([]) == []
+    assert Heapsort(data=[I32_MIN, I32_MAX, 0]) == [I32_MAX, 0, I32_MIN]
+
+
+# --- UnionFind -------------------------------------------------------------
+
+
+class RefUnionFind:
+    def __init__(self, n):
+        self.parent, self.rank = list(range(n)), [0] * n
+
+    def find(self, x):
+        root = x
+        while self.parent[root] != root:
+            root = self.parent[root]
+        while x != root:
+            self.parent[x], x = root, self.parent[x]
+        return root
+
+    def union(self, x, y):
+        rx, ry = self.find(x), self.find(y)
+        if rx == ry:
+            return
+        if self.rank[rx] < self.rank[ry]:
+            self.parent[rx] = ry
+        elif self.rank[rx] > self.rank[ry]:
+            self.parent[ry] = rx
+        else:
+            self.parent[ry] = rx
+            self.rank[rx] += 1
+
+
+def roots(uf, n):
+    return [uf.find(i) for i in range(n)]
+
+
+@pytest.mark.parametrize("unions, expected", [
+    ([], [0, 1, 2, 3, 4]),
+    ([(0, 1)], [0, 0, 2, 3, 4]),
+    ([(1, 0)], [1, 1, 2, 3, 4]),
+    ([(0, 1), (2, 0)], [0, 0, 0, 3, 4]),
+    ([(2, 3), (0, 1), (3, 1)], [2, 2, 2, 2, 4]),
+    ([(0, 1), (1, 1), (1, 0), (0, 1), (2, 3), (1, 3)], [0, 0, 0, 0, 4]),  # no rank gain from repeats
+    ([(4, 4), (3, 4)], [0, 1, 2, 3, 3]),
+])
+def test_union_find_examples(unions, expected):
+    uf = UnionFind(5)
+    for x, y in unions:
+        assert uf.union(x, y) is None
+    assert roots(uf, 5) == expected
+    assert uf.same_set(0, 1) == (expected[0] == expected[1])
+
+
+@pytest.mark.parametrize("n, call, index", [
+    (0, lambda uf: uf.find(0), 0),
+    (0, lambda uf: uf.same_set(0, 0), 0),
+    (3, lambda uf: uf.find(3), 3),
+    (5, lambda uf: uf.union(0, 7), 7),
+    (5, lambda uf: uf.union(7, 0), 7),
+    (5, lambda uf: uf.same_set(1, 5), 5),
+    (5, lambda uf: uf.find(U64_MAX), U64_MAX),
+])
+def test_union_find_index_faults(n, call, index):
+    uf = UnionFind(n)
+    if n:
+        uf.union(1, 2)
+    assert panic_message(call, uf) == f"index out of bounds: the len is {n} but the index is {index}"
+    if n:
+        assert roots(uf, n) == [0, 1, 1, 3, 4][:n]
+
+
+@pytest.mark.parametrize("n, error", [(2**64, OverflowError), (-1, OverflowError), (1.0, TypeError)])
+def test_union_find_refused_sizes(n, error):
+    with pytest.raises(error):
+        UnionFind(n)
+
+
+@pytest.mark.parametrize("n", [2**60, 2**63, U64_MAX])
+def test_union_find_capacity_overflow(n):
+    assert panic_message(UnionFind, n) == "capacity overflow"
+
+
+@pytest.mark.skipif(under_asan(), reason="the sanitizer's allocator ends the process on a refused allocation")
+def test_union_find_unallocatable_size():
+    with pytest.raises(MemoryError):
+        UnionFind(2**59)
+    assert UnionFind(n=3).find(x=2) == 2
+
+
+def test_union_find_reentrant_hook():
+    uf = UnionFind(4)
+    hook = Hook(lambda: uf.find(0), 1)
+    uf.union(0, hook)
+    assert hook.error == "Already borrowed"
+    assert roots(uf, 4) == [0, 0, 2, 3]
+
+
+@given(st.integers(1, 40).flatmap(lambda n: st.tuples(
+    st.just(n), st.lists(st.tuples(st.booleans(), st.integers(0, n - 1), st.integers(0, n - 1)), max_size=80))))
+def test_union_find_matches_reference(case):
+    n, ops = case
+    uf, ref = UnionFind(n), RefUnionFind(n)
+    for join, x, y in ops:
+        if join:
+            uf.union(x, y)
+            ref.union(x, y)
+        else:
+            assert uf.same_set(x, y) == (ref.find(x) == ref.find(y))
+        assert roots(uf, n) == roots(ref, n)
+
+
+def test_union_find_many_elements():
+    n = 200_000
+    uf = UnionFind(n)
+    for i in range(1, n):
+        uf.union(i, i - 1)  # a root of rank 1 keeps taking in singletons
+    assert uf.find(n - 1) == 1 and uf.same_set(0, n - 1)
