@@ -58,7 +58,8 @@ class BinaryHeap {
     T item = std::move(data_[pos]);
     std::size_t child = 2 * pos + 1;
     while (end >= 2 && child <= end - 2) {
-      if (!less_(data_[child + 1], data_[child])) ++child;  // the right one on a tie
+      // the right one on a tie; branch-free, since the choice is unpredictable
+      child += static_cast<std::size_t>(!less_(data_[child + 1], data_[child]));
       data_[pos] = std::move(data_[child]);
       pos = child;
       child = 2 * pos + 1;
