@@ -252,6 +252,8 @@ def radix_quicksort_reference(strings):
 
 # Few letters, NULs and multi-byte characters: many ties and shared prefixes.
 texts = st.text(alphabet="ab\0é€😀", max_size=6)
+# Past 16 strings the MSD sort splits into buckets rather than finishing by insertion.
+string_lists = st.one_of(st.lists(texts, max_size=16), st.lists(texts, min_size=17, max_size=80))
 
 
 @pytest.mark.parametrize("data, expected", [
@@ -270,7 +272,7 @@ def test_msd_radix_examples(data, expected):
     assert quillmere.MsdRadix(data) == expected
 
 
-@given(st.lists(texts, max_size=40))
+@given(string_lists)
 def test_msd_radix_is_a_stable_byte_sort(strings):
     assert quillmere.MsdRadix(strings) == msd_reference(strings)
 
@@ -305,7 +307,7 @@ def test_radix_quicksort_examples(data, expected):
     assert quillmere.RadixQuicksort(data) == expected
 
 
-@given(st.lists(texts, max_size=40))
+@given(string_lists)
 def test_radix_quicksort_follows_the_partition(strings):
     assert quillmere.RadixQuicksort(strings) == radix_quicksort_reference(strings)
 

@@ -121,7 +121,11 @@ void merge(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::si
   std::size_t j = mid + 1;
   std::size_t k = left;
   while (i < left_part.size() && j <= right) {
-    arr[k++] = arr[j] < left_part[i] ? arr[j++] : left_part[i++];
+    // Branch-free: on random input the choice is a coin toss for the predictor.
+    const bool take_right = arr[j] < left_part[i];
+    arr[k++] = take_right ? arr[j] : left_part[i];
+    j += take_right;
+    i += !take_right;
   }
   std::copy(left_part.begin() + i, left_part.end(), arr.begin() + k);  // the right run is already in place
 }

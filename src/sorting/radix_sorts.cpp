@@ -232,6 +232,21 @@ binding::Ref msd_radix(binding::ListArg strings) {
   return new_str_list<std::string_view>(items.texts, binding::text_to_python);
 }
 
+// Widens a str's own fixed-width characters to code points.
+void copy_code_points(PyObject* text, char32_t* out) {
+  const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text));
+  switch (PyUnicode_KIND(text)) {
+    case PyUnicode_1BYTE_KIND:
+      std::copy_n(PyUnicode_1BYTE_DATA(text), length, out);
+      break;
+    case PyUnicode_2BYTE_KIND:
+      std::copy_n(PyUnicode_2BYTE_DATA(text), length, out);
+      break;
+    default:
+      std::copy_n(PyUnicode_4BYTE_DATA(text), length, out);
+  }
+}
+
 binding::Ref radix_quicksort_strings(binding::ListArg arr_py) {
   TextItems items = read_text_items(arr_py);
   std::size_t total = 0;
@@ -243,10 +258,7 @@ binding::Ref radix_quicksort_strings(binding::ListArg arr_py) {
   std::size_t offset = 0;
   for (const binding::Ref& item : items.objects) {
     const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(item.get()));
-    auto* out = reinterpret_cast<Py_UCS4*>(code_points.data() + offset);
-    if (length > 0 && PyUnicode_AsUCS4(item.get(), out, static_cast<Py_ssize_t>(length), 0) == nullptr) {
-      binding::throw_python_error();
-    }
+    copy_code_points(item.get(), code_points.data() + offset);
     arr.emplace_back(code_points.data() + offset, length);
     offset += length;
   }
