@@ -34,7 +34,7 @@ def cases():
     sorted_small = sorted(i32[:1000])
     targets = rng.sample(sorted_small, 100)
 
-    rows = [
+    return [
         Case("Merge 1e6 random i32", lambda: quillmere.Merge(i32), lambda: sorted(i32), "sorted()"),
         Case("Quick 1e6 random i32", lambda: quillmere.Quick(i32), lambda: sorted(i32), "sorted()"),
         Case("Shell 1e5 random i32", lambda: quillmere.Shell(i32_small), lambda: sorted(i32_small), "sorted()"),
@@ -49,4 +49,3 @@ def cases():
         Case("Binary_search 1e3 array, 100 searches", searches(quillmere.Binary_search, sorted_small, targets),
              searches(bisect.bisect_left, sorted_small, targets), "bisect.bisect_left"),
     ]
-    return rows
