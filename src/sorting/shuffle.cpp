@@ -1,0 +1,139 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "binding/binding.hpp"
+#include "exports.hpp"
+
+namespace quillmere {
+namespace {
+
+// Fills `buffer` from the kernel's generator (getrandom waits until it is
+// seeded), falling back to /dev/urandom where the call does not exist.
+bool os_random(void* buffer, std::size_t size) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = getrandom(out, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  if (size == 0) return true;
+  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  while (fd >= 0 && size > 0) {
+    const ssize_t got = ::read(fd, out, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  if (fd >= 0) ::close(fd);
+  return size == 0;
+}
+
+// xoshiro256++ (Blackman and Vigna): 256 bits of state, fast, and
+// statistically sound for shuffling.
+class Xoshiro256 {
+ public:
+  void seed() {
+    if (!os_random(state_, sizeof state_)) binding::fault("could not seed the random generator from the operating system");
+  }
+
+  std::uint64_t next() {
+    const std::uint64_t result = std::rotl(state_[0] + state_[3], 23) + state_[0];
+    const std::uint64_t t = state_[1] << 17;
+    state_[2] ^= state_[0];
+    state_[3] ^= state_[1];
+    state_[1] ^= state_[2];
+    state_[0] ^= state_[3];
+    state_[2] ^= t;
+    state_[3] = std::rotl(state_[3], 45);
+    return result;
+  }
+
+  // Uniform over [0, bound), bound > 0, without modulo bias (Lemire's
+  // multiply-and-reject: a division only in the rare rejection zone).
+  std::uint64_t below(std::uint64_t bound) {
+    auto product = static_cast<unsigned __int128>(next()) * bound;
+    if (static_cast<std::uint64_t>(product) < bound) {
+      const std::uint64_t threshold = -bound % bound;
+      while (static_cast<std::uint64_t>(product) < threshold) {
+        product = static_cast<unsigned __int128>(next()) * bound;
+      }
+    }
+    return static_cast<std::uint64_t>(product >> 64);
+  }
+
+ private:
+  std::uint64_t state_[4];
+};
+
+// Bumped in every forked child, so that a child never replays its parent's
+// draws: each thread's generator reseeds when it sees a new value.
+std::atomic<std::uint64_t> fork_generation{0};
+
+void watch_forks() {
+  static const int registered =
+      pthread_atfork(nullptr, nullptr, [] { fork_generation.fetch_add(1, std::memory_order_relaxed); });
+  if (registered != 0) throw std::bad_alloc();  // its only failure is ENOMEM
+}
+
+Xoshiro256& thread_generator() {
+  watch_forks();
+  thread_local Xoshiro256 generator;
+  thread_local bool seeded = false;
+  thread_local std::uint64_t seeded_in = 0;
+  const std::uint64_t generation = fork_generation.load(std::memory_order_relaxed);
+  if (!seeded || seeded_in != generation) {
+    generator.seed();
+    seeded = true;
+    seeded_in = generation;
+  }
+  return generator;
+}
+
+// Fisher-Yates: position i takes a uniform pick among positions i..n-1, so
+// every order is equally likely.
+std::vector<std::int32_t> knuth_shuffle(std::vector<std::int32_t> data) {
+  if (data.empty()) return data;
+  Xoshiro256& rng = thread_generator();
+  const std::size_t n = data.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = i + rng.below(n - i);
+    std::swap(data[i], data[j]);
+  }
+  return data;
+}
+
+}  // namespace
+
+const binding::Function exports::Knuth = binding::function<"Knuth", &knuth_shuffle, "data">(
+    "Perform the Knuth Shuffle (Fisher-Yates Shuffle) on a list of integers.\n\n"
+    "Returns a new list holding the same values in a random order; every order is\n"
+    "equally likely. The list passed in is left unchanged.\n\n"
+    "# Arguments\n\n"
+    "* `data` - The list of integers to be shuffled.\n\n"
+    "# Returns\n\n"
+    "A new list with the elements of `data` in random order.\n\n"
+    "# Example\n\n"
+    "```python\n"
+    ">>> from quillmere import Knuth\n"
+    ">>> sorted(Knuth([1, 2, 3, 4, 5]))\n"
+    "[1, 2, 3, 4, 5]\n"
+    "```\n\n"
+    "# Note\n\n"
+    "Each thread draws from its own generator, seeded from the operating system and\n"
+    "reseeded in a forked child, so results are not reproducible between calls or runs.");
+
+}  // namespace quillmere
