@@ -66,11 +66,12 @@ Values shell_sort(Values arr) {
 }
 
 // Lomuto: the last element is the pivot; smaller elements gather on its left.
-std::size_t partition(std::span<std::int32_t> arr, std::size_t low, std::size_t high) {
+std::size_t partition(std::span<std::int32_t> arr, std::size_t low, std::size_t high, binding::SignalCheck& signals) {
   const std::int32_t pivot = arr[high];
   std::size_t i = low;
   for (std::size_t j = low; j < high; ++j) {
     if (arr[j] < pivot) std::swap(arr[i++], arr[j]);
+    signals.tick();
   }
   std::swap(arr[i], arr[high]);
   return i;
@@ -78,24 +79,16 @@ std::size_t partition(std::span<std::int32_t> arr, std::size_t low, std::size_t 
 
 // Recursion takes the smaller side and the loop the larger, so the native
 // stack stays within log2 n frames. Sorted, reversed and all-equal inputs
-// split one element at a time; once a range has been split more than
-// 2 log2 n times it is finished by heapsort, which keeps them O(n log n)
-// with the same sorted values.
-void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t high, unsigned depth_budget) {
+// still split one element at a time and take quadratic time; the signal
+// check lets Ctrl-C stop them.
+void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t high, binding::SignalCheck& signals) {
   while (low < high) {
-    if (depth_budget == 0) {
-      auto range = arr.subspan(low, high - low + 1);
-      std::make_heap(range.begin(), range.end());
-      std::sort_heap(range.begin(), range.end());
-      return;
-    }
-    --depth_budget;
-    const std::size_t pi = partition(arr, low, high);
+    const std::size_t pi = partition(arr, low, high, signals);
     if (pi - low < high - pi) {
-      if (pi > low) quick_sort_helper(arr, low, pi - 1, depth_budget);
+      if (pi > low) quick_sort_helper(arr, low, pi - 1, signals);
       low = pi + 1;
     } else {
-      quick_sort_helper(arr, pi + 1, high, depth_budget);
+      quick_sort_helper(arr, pi + 1, high, signals);
       if (pi == low) return;
       high = pi - 1;
     }
@@ -103,10 +96,8 @@ void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t
 }
 
 Values quick_sort(Values arr) {
-  if (arr.size() > 1) {
-    const auto budget = 2 * static_cast<unsigned>(std::bit_width(arr.size()));
-    quick_sort_helper(arr, 0, arr.size() - 1, budget);
-  }
+  binding::SignalCheck signals;
+  if (arr.size() > 1) quick_sort_helper(arr, 0, arr.size() - 1, signals);
   return arr;
 }
 
