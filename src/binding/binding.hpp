@@ -8,4 +8,5 @@
 #include "function.hpp"
 #include "hash.hpp"
 #include "object.hpp"
+#include "os_random.hpp"
 #include "print.hpp"

@@ -115,6 +115,8 @@ template <class T>
 T from_python(PyObject* object) {
   if constexpr (std::is_same_v<T, std::uint64_t>) {
     return read_u64(object);
+  } else if constexpr (std::is_same_v<T, char32_t>) {  // before the integers: char32_t is one to the language
+    return read_char(object);
   } else if constexpr (std::is_integral_v<T>) {
     static_assert(sizeof(T) <= sizeof(std::int64_t) && !std::is_same_v<T, bool>);
     std::int64_t value = read_i64(object);
@@ -128,8 +130,6 @@ T from_python(PyObject* object) {
     return read_text(object);
   } else if constexpr (std::is_same_v<T, std::string>) {
     return std::string(read_text(object));
-  } else if constexpr (std::is_same_v<T, char32_t>) {
-    return read_char(object);
   } else if constexpr (std::is_same_v<T, ListArg>) {
     if (!PyList_Check(object)) raise_kind_error(object, "PyList");
     return ListArg{object};

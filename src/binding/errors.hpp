@@ -42,14 +42,17 @@ inline PyObject* check(PyObject* result) {
 }
 
 // Lets Ctrl-C stop a loop whose length the caller controls: ticks cheaply and
-// asks the interpreter for pending signals every few thousand steps.
+// asks the interpreter for pending signals once every `period` steps (a power
+// of two; smaller for loops whose steps are themselves long).
 class SignalCheck {
  public:
+  explicit SignalCheck(unsigned period = 1u << 14) : mask_(period - 1) {}
   void tick() {
-    if ((++steps_ & 0x3fff) == 0 && PyErr_CheckSignals() < 0) throw_python_error();
+    if ((++steps_ & mask_) == 0 && PyErr_CheckSignals() < 0) throw_python_error();
   }
 
  private:
+  unsigned mask_;
   unsigned steps_ = 0;
 };
 

@@ -1,42 +1,14 @@
 #include "hash.hpp"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
+#include "errors.hpp"
+#include "os_random.hpp"
+
 namespace quillmere::binding {
-namespace {
 
-constexpr std::uint64_t rotl(std::uint64_t x, int b) { return std::rotl(x, b); }
-
-void fill_random(void* buffer, std::size_t size) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  while (size > 0) {
-    ssize_t got = getrandom(out, size, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;  // no getrandom: fall back to the device below
-    }
-    out += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  if (size == 0) return;
-  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  while (fd >= 0 && size > 0) {
-    ssize_t got = ::read(fd, out, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  if (fd >= 0) ::close(fd);
-}
-
-}  // namespace
+using std::rotl;
 
 SipHasher13::SipHasher13(std::uint64_t k0, std::uint64_t k1)
     : v0_(k0 ^ 0x736f6d6570736575ULL),
@@ -95,7 +67,7 @@ std::pair<std::uint64_t, std::uint64_t> next_hash_keys() {
   thread_local std::uint64_t keys[2];
   thread_local bool drawn = false;
   if (!drawn) {
-    fill_random(keys, sizeof keys);
+    if (!os_random(keys, sizeof keys)) fault("could not draw hash keys from the operating system");
     drawn = true;
   }
   return {keys[0]++, keys[1]};

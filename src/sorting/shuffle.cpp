@@ -1,11 +1,7 @@
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/random.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,36 +14,12 @@
 namespace quillmere {
 namespace {
 
-// Fills `buffer` from the kernel's generator (getrandom waits until it is
-// seeded), falling back to /dev/urandom where the call does not exist.
-bool os_random(void* buffer, std::size_t size) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  while (size > 0) {
-    const ssize_t got = getrandom(out, size, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  if (size == 0) return true;
-  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  while (fd >= 0 && size > 0) {
-    const ssize_t got = ::read(fd, out, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  if (fd >= 0) ::close(fd);
-  return size == 0;
-}
-
 // xoshiro256++ (Blackman and Vigna): 256 bits of state, fast, and
 // statistically sound for shuffling.
 class Xoshiro256 {
  public:
   void seed() {
-    if (!os_random(state_, sizeof state_)) binding::fault("could not seed the random generator from the operating system");
+    if (!binding::os_random(state_, sizeof state_)) binding::fault("could not seed the random generator from the operating system");
   }
 
   std::uint64_t next() {
