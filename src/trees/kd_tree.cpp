@@ -24,11 +24,21 @@ class KdTree {
   ~KdTree() { release_tree(root_); }
 
   void insert(const std::vector<double>& point) {
-    Link* link = &root_;
-    if (*link) {
-      // The axis follows the depth; checked once, at the root, since the
-      // divisor never changes.
-      std::size_t axis = binding::checked_rem<std::size_t>(0, dimensions_);
+    if (!root_) {
+      root_ = Node::make(point);
+      left_.start(*root_, dimensions_);
+      right_.start(*root_, dimensions_);
+      return;
+    }
+    // The axis follows the depth; checked once, at the root, since the
+    // divisor never changes.
+    std::size_t axis = binding::checked_rem<std::size_t>(0, dimensions_);
+    if (right_.admits(point)) {
+      right_.extend(Node::make(point), dimensions_);
+    } else if (left_.admits(point)) {
+      left_.extend(Node::make(point), dimensions_);
+    } else {
+      Link* link = &root_;
       do {
         Node& node = **link;
         double coordinate = binding::at(point, axis);
@@ -38,9 +48,9 @@ class KdTree {
         link = coordinate <= stored ? &node.left : &node.right;
         axis = axis + 1 == dimensions_ ? 0 : axis + 1;
       } while (*link);
+      // Linked only now that every comparison on the path has passed.
+      *link = Node::make(point);
     }
-    // Linked only now that every comparison on the path has passed.
-    *link = Node::make(point);
   }
 
  private:
@@ -70,8 +80,67 @@ class KdTree {
   };
   static_assert(sizeof(Node) % alignof(double) == 0, "the coordinates start aligned");
 
+  // The outer edge of the tree on one side: the path from the root that turns
+  // that way at every node. A point that would pass each of its nodes that way
+  // without a fault is linked at its tip with no descent, so sorted input,
+  // which builds one long chain, costs O(dimensions) per insert, not O(depth).
+  template <bool Right>
+  class Edge {
+   public:
+    void start(Node& root, std::uint64_t dimensions) noexcept {
+      tip_ = &root;
+      open_ = dimensions > 0;
+      record(dimensions);
+    }
+
+    bool admits(std::span<const double> point) const {
+      if (!open_ || point.size() < bound_.size()) return false;
+      for (std::size_t axis = 0; axis < bound_.size(); ++axis) {
+        double coordinate = point[axis];
+        if (std::isnan(coordinate) || !(Right ? coordinate > bound_[axis] : coordinate <= bound_[axis])) return false;
+      }
+      return true;
+    }
+
+    // Links a node whose point the edge admits.
+    void extend(Link node, std::uint64_t dimensions) noexcept {
+      Node& added = *node;
+      (Right ? tip_->right : tip_->left) = std::move(node);
+      tip_ = &added;
+      ++depth_;
+      record(dimensions);
+    }
+
+   private:
+    // A tip that cannot be compared on its axis faults every descent that
+    // reaches it, so the edge never grows again: it closes.
+    void record(std::uint64_t dimensions) noexcept {
+      if (!open_) return;
+      std::size_t axis = depth_ % dimensions;
+      std::span<const double> point = tip_->point();
+      if (axis >= point.size() || std::isnan(point[axis])) {
+        open_ = false;
+      } else if (axis < bound_.size()) {
+        bound_[axis] = point[axis];  // beyond the old bound, as admitted
+      } else {
+        try {
+          bound_.push_back(point[axis]);
+        } catch (const std::bad_alloc&) {
+          open_ = false;  // the descent still works without the shortcut
+        }
+      }
+    }
+
+    Node* tip_ = nullptr;
+    std::size_t depth_ = 0;
+    std::vector<double> bound_;  // per axis, the outermost coordinate of the edge's nodes splitting on it
+    bool open_ = false;
+  };
+
   Link root_;
   std::uint64_t dimensions_;
+  Edge<false> left_;
+  Edge<true> right_;
 };
 
 }  // namespace quillmere::trees
