@@ -1,9 +1,8 @@
 #include <cstdint>
-#include <memory>
 
 #include "binding/binding.hpp"
 #include "exports.hpp"
-#include "trees/release.hpp"
+#include "trees/node_array.hpp"
 
 namespace quillmere::trees {
 
@@ -11,53 +10,53 @@ namespace quillmere::trees {
 // equal go right, so every duplicate is a node of its own.
 class BinarySearchTree {
  public:
-  BinarySearchTree() = default;
-  BinarySearchTree(BinarySearchTree&&) noexcept = default;
-  ~BinarySearchTree() { release_tree(root_); }
-
   void insert(std::int32_t value) {
-    auto fresh = std::make_unique<Node>(value);
-    Node* added = fresh.get();
+    Index added = nodes_.add({value, Nodes::none, Nodes::none});
     // A value at or beyond an extreme ends the outer spine on its side, where
     // the full descent would put it too: sorted runs then append in O(1)
     // instead of walking the whole chain they build.
-    if (!root_) {
-      root_ = std::move(fresh);
+    if (added == Nodes::root) {
       leftmost_ = rightmost_ = added;
-    } else if (value >= rightmost_->value) {
-      rightmost_->right = std::move(fresh);
+    } else if (value >= nodes_[rightmost_].value) {
+      nodes_[rightmost_].right = added;
       rightmost_ = added;
-    } else if (value < leftmost_->value) {
-      leftmost_->left = std::move(fresh);
+    } else if (value < nodes_[leftmost_].value) {
+      nodes_[leftmost_].left = added;
       leftmost_ = added;
     } else {
-      std::unique_ptr<Node>* link = &root_;
-      while (*link) link = value < (*link)->value ? &(*link)->left : &(*link)->right;
-      *link = std::move(fresh);
+      Index* link = nullptr;
+      for (Index at = Nodes::root; at != Nodes::none; at = *link) {
+        Node& node = nodes_[at];
+        link = value < node.value ? &node.left : &node.right;
+      }
+      *link = added;
     }
   }
 
   bool search(std::int32_t value) const {
-    if (!root_ || value < leftmost_->value || value > rightmost_->value) return false;
-    for (const Node* node = root_.get(); node != nullptr;) {
-      if (value == node->value) return true;
-      node = value < node->value ? node->left.get() : node->right.get();
+    if (nodes_.empty() || value < nodes_[leftmost_].value || value > nodes_[rightmost_].value) return false;
+    for (Index at = Nodes::root; at != Nodes::none;) {
+      const Node& node = nodes_[at];
+      if (value == node.value) return true;
+      at = value < node.value ? node.left : node.right;
     }
     return false;
   }
 
  private:
+  struct Node;
+  using Nodes = NodeArray<Node>;
+  using Index = Nodes::Index;
   struct Node {
-    explicit Node(std::int32_t v) : value(v) {}
     std::int32_t value;
-    std::unique_ptr<Node> left;
-    std::unique_ptr<Node> right;
+    Index left;
+    Index right;
   };
 
-  std::unique_ptr<Node> root_;
+  Nodes nodes_;
   // The ends of the left and right spines: the smallest and the greatest value.
-  Node* leftmost_ = nullptr;
-  Node* rightmost_ = nullptr;
+  Index leftmost_ = Nodes::none;
+  Index rightmost_ = Nodes::none;
 };
 
 }  // namespace quillmere::trees

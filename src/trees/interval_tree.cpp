@@ -1,12 +1,11 @@
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "binding/binding.hpp"
 #include "exports.hpp"
-#include "trees/release.hpp"
+#include "trees/node_array.hpp"
 
 namespace quillmere::trees {
 
@@ -28,21 +27,18 @@ std::string interval_repr(const Interval& interval) {
 // go right), each node also holding the greatest end in its subtree.
 class IntervalTree {
  public:
-  IntervalTree() = default;
-  IntervalTree(IntervalTree&&) noexcept = default;
-  ~IntervalTree() { release_tree(root_); }
-
   void insert(std::int32_t start, std::int32_t end) {
-    // Allocated before the descent raises any max, so a failed allocation
+    // Stored before the descent raises any max, so a failed allocation
     // leaves the tree as it was.
-    auto fresh = std::make_unique<Node>(Interval{start, end});
-    std::unique_ptr<Node>* link = &root_;
-    while (*link) {
-      Node& node = **link;
+    Index added = nodes_.add({{start, end}, end, Nodes::none, Nodes::none});
+    if (added == Nodes::root) return;
+    Index* link = nullptr;
+    for (Index at = Nodes::root; at != Nodes::none; at = *link) {
+      Node& node = nodes_[at];
       node.max = std::max(node.max, end);
       link = start < node.interval.start ? &node.left : &node.right;
     }
-    *link = std::move(fresh);
+    *link = added;
   }
 
   // The stored intervals meeting [start, end], in pre-order. A subtree is
@@ -51,32 +47,35 @@ class IntervalTree {
   // query's end.
   std::vector<Interval> search(std::int32_t start, std::int32_t end) const {
     std::vector<Interval> hits;
-    std::vector<const Node*> pending;
-    if (root_) pending.push_back(root_.get());
+    std::vector<Index> pending;
+    if (!nodes_.empty()) pending.push_back(Nodes::root);
     while (!pending.empty()) {
-      const Node& node = *pending.back();
+      const Node& node = nodes_[pending.back()];
       pending.pop_back();
       if (node.interval.start <= end && start <= node.interval.end) hits.push_back(node.interval);
       // Right first, so that the left subtree is visited first.
-      if (node.right && node.interval.start <= end && node.right->max >= start) pending.push_back(node.right.get());
-      if (node.left && node.left->max >= start) pending.push_back(node.left.get());
+      if (node.right != Nodes::none && node.interval.start <= end && nodes_[node.right].max >= start) {
+        pending.push_back(node.right);
+      }
+      if (node.left != Nodes::none && nodes_[node.left].max >= start) pending.push_back(node.left);
     }
     return hits;
   }
 
  private:
+  struct Node;
+  using Nodes = NodeArray<Node>;
+  using Index = Nodes::Index;
   struct Node {
-    explicit Node(Interval i) : interval(i), max(i.end) {}
     Interval interval;
     std::int32_t max;
-    std::unique_ptr<Node> left;
-    std::unique_ptr<Node> right;
+    Index left;
+    Index right;
   };
 
-  std::unique_ptr<Node> root_;
+  Nodes nodes_;
 };
 
-// Registered in no module: the type object is made with the first instance.
 }  // namespace quillmere::trees
 
 namespace quillmere {

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <span>
 #include <vector>
 
 #include "binding/binding.hpp"
 #include "exports.hpp"
-#include "trees/release.hpp"
 
 namespace quillmere::trees {
 
@@ -20,12 +20,10 @@ namespace quillmere::trees {
 class KdTree {
  public:
   explicit KdTree(std::uint64_t dimensions) : dimensions_(dimensions) {}
-  KdTree(KdTree&&) noexcept = default;
-  ~KdTree() { release_tree(root_); }
 
   void insert(const std::vector<double>& point) {
-    if (!root_) {
-      root_ = Node::make(point);
+    if (root_ == nullptr) {
+      root_ = make_node(point);
       left_.start(*root_, dimensions_);
       right_.start(*root_, dimensions_);
       return;
@@ -34,11 +32,11 @@ class KdTree {
     // divisor never changes.
     std::size_t axis = binding::checked_rem<std::size_t>(0, dimensions_);
     if (right_.admits(point)) {
-      right_.extend(Node::make(point), dimensions_);
+      right_.extend(make_node(point), dimensions_);
     } else if (left_.admits(point)) {
-      left_.extend(Node::make(point), dimensions_);
+      left_.extend(make_node(point), dimensions_);
     } else {
-      Link* link = &root_;
+      Node** link = &root_;
       do {
         Node& node = **link;
         double coordinate = binding::at(point, axis);
@@ -47,38 +45,30 @@ class KdTree {
         if (std::isunordered(coordinate, stored)) binding::fault("NaNs or unordered comparison encountered!");
         link = coordinate <= stored ? &node.left : &node.right;
         axis = axis + 1 == dimensions_ ? 0 : axis + 1;
-      } while (*link);
-      // Linked only now that every comparison on the path has passed.
-      *link = Node::make(point);
+      } while (*link != nullptr);
+      // Made and linked only now that every comparison on the path has passed.
+      *link = make_node(point);
     }
   }
 
  private:
-  struct Node;
-  struct Free {
-    void operator()(Node* node) const noexcept {
-      node->~Node();
-      ::operator delete(node);
-    }
-  };
-  using Link = std::unique_ptr<Node, Free>;
-
-  // One allocation per node: the coordinates follow the node in memory.
+  // The coordinates follow the node in memory.
   struct Node {
-    Link left;
-    Link right;
+    Node* left;
+    Node* right;
     std::size_t size;
 
-    static Link make(std::span<const double> coordinates) {
-      void* memory = ::operator new(sizeof(Node) + coordinates.size() * sizeof(double));
-      Link node(new (memory) Node{{}, {}, coordinates.size()});
-      std::ranges::copy(coordinates, node->data());
-      return node;
-    }
     double* data() { return reinterpret_cast<double*>(this + 1); }
     std::span<const double> point() { return {data(), size}; }
   };
   static_assert(sizeof(Node) % alignof(double) == 0, "the coordinates start aligned");
+
+  Node* make_node(std::span<const double> coordinates) {
+    void* memory = arena_->allocate(sizeof(Node) + coordinates.size() * sizeof(double), alignof(Node));
+    Node* node = new (memory) Node{nullptr, nullptr, coordinates.size()};
+    std::ranges::copy(coordinates, node->data());
+    return node;
+  }
 
   // The outer edge of the tree on one side: the path from the root that turns
   // that way at every node. A point that would pass each of its nodes that way
@@ -103,10 +93,9 @@ class KdTree {
     }
 
     // Links a node whose point the edge admits.
-    void extend(Link node, std::uint64_t dimensions) noexcept {
-      Node& added = *node;
-      (Right ? tip_->right : tip_->left) = std::move(node);
-      tip_ = &added;
+    void extend(Node* node, std::uint64_t dimensions) noexcept {
+      (Right ? tip_->right : tip_->left) = node;
+      tip_ = node;
       ++depth_;
       record(dimensions);
     }
@@ -137,7 +126,11 @@ class KdTree {
     bool open_ = false;
   };
 
-  Link root_;
+  // Nodes are carved one after another from growing blocks and freed all at
+  // once with the tree: no allocator call per insert, neighbours in memory,
+  // and no walk of a chain however long. Nothing is ever removed.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+  Node* root_ = nullptr;
   std::uint64_t dimensions_;
   Edge<false> left_;
   Edge<true> right_;
