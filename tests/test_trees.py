@@ -12,23 +12,17 @@ import quillmere
 from quillmere import BinarySearchTree, BTree, IntervalTree, KdTree
 
 I32_MIN, I32_MAX = -(2**31), 2**31 - 1
+OUT_OF_RANGE = "out of range integral type conversion attempted"
 
-# The panic exception's type is made by the first fault of the process, which
-# fails if a conversion error is pending then (see
-# test_a_fault_after_a_conversion_error_is_a_panic): fault once first.
+# The panic exception's type is made when first needed. If that first need is
+# a conversion error, making it fails for good and every later fault raises
+# SystemError instead (test_a_fault_after_a_conversion_error_is_a_panic), so
+# the first need here is a fault.
 try:
     _primer = KdTree(0)
     _primer.insert([]), _primer.insert([])
 except BaseException:  # noqa: BLE001 - the panic exception has no public class
     pass
-OUT_OF_RANGE = "out of range integral type conversion attempted"
-
-
-def panic_message(call, *args):
-    with pytest.raises(BaseException) as caught:
-        call(*args)
-    assert type(caught.value).__name__ == "PanicException"
-    return caught.value.args[0]
 
 
 class Index:
