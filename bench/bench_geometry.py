@@ -1,5 +1,6 @@
 import math
 import random
+import sys
 
 import quillmere
 from run import Case
@@ -8,8 +9,9 @@ try:
     import numpy as np
     from scipy.optimize import linprog
     from scipy.spatial import ConvexHull
-except ImportError:  # the rows that need them are skipped
+except ImportError:
     np = None
+    print("bench_geometry: numpy/scipy missing, their rows are skipped", file=sys.stderr)
 
 
 def monotone_chain(points):
@@ -44,6 +46,8 @@ def hull_cases(rng):
 
 def simplex_cases(rng, m=100, n=100):
     """max c.x subject to Ax <= b, x >= 0, with positive A, b and c."""
+    if np is None:
+        return []
     a = [[rng.uniform(1.0, 10.0) for _ in range(n)] for _ in range(m)]
     b = [rng.uniform(100.0, 1000.0) for _ in range(m)]
     c = [rng.uniform(1.0, 10.0) for _ in range(n)]
@@ -52,9 +56,6 @@ def simplex_cases(rng, m=100, n=100):
 
     def ours():
         return quillmere.Simplex(tableau).solve()
-
-    if np is None:
-        return []
 
     def peer():
         return linprog([-v for v in c], A_ub=a, b_ub=b, method="highs")

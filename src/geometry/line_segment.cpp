@@ -6,10 +6,15 @@
 
 namespace quillmere {
 
-// A segment of the plane. Each result is the written formula evaluated step by
+// A segment of the plane. Each result is its formula evaluated step by
 // step, every operation rounded on its own (no hypot, no fused multiply-add),
 // so that the bits match the same expression in Python.
 struct LineSegment {
+  // Python passes the start point, then the end point.
+  static LineSegment between(double startx, double starty, double endx, double endy) {
+    return LineSegment{startx, endx, starty, endy};
+  }
+
   double startx;
   double endx;
   double starty;
@@ -27,10 +32,7 @@ struct LineSegment {
 template <>
 const binding::ClassDef binding::class_def<LineSegment> = binding::make_class<LineSegment>(
     "LineSegment", "Represents a line segment between two points.",
-    binding::constructor<[](double startx, double starty, double endx, double endy) {
-      return LineSegment{startx, endx, starty, endy};
-    },
-                         "startx", "starty", "endx", "endy">(),
+    binding::constructor<&LineSegment::between, "startx", "starty", "endx", "endy">(),
     binding::method<"length", &LineSegment::length>(
         "Calculates the length of the line segment.\n\n# Returns\n\n* `f64` - The length of the line segment."),
     binding::method<"midpoint", &LineSegment::midpoint>(

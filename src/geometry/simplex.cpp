@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,8 +63,7 @@ class Simplex {
     if (__builtin_mul_overflow(m, n, &cells) || cells > total) {
       binding::fault("called `Result::unwrap()` on an `Err` value: ShapeError/OutOfBounds: out of bounds indexing");
     }
-    bool ragged = false;
-    for (const auto& row : rows) ragged = ragged || row.size() != n;
+    bool ragged = std::any_of(rows.begin(), rows.end(), [n](const auto& row) { return row.size() != n; });
     if (cells < total || ragged) {
       binding::fault("called `Result::unwrap()` on an `Err` value: ShapeError/IncompatibleShape: incompatible shapes");
     }
@@ -76,6 +76,9 @@ class Simplex {
     return simplex;
   }
 
+  // Pivots until no objective entry is below 0.0. A repeated tableau proves
+  // that the largest coefficient rule would cycle forever, and Bland's rule
+  // finishes from there. Ctrl-C stops a long solve; the pivots done stay.
   std::vector<double> solve() {
     Rule rule = Rule::largest_coefficient;
     RepeatWatch watch;
