@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "binding/binding.hpp"
@@ -66,18 +68,41 @@ struct RarerFirst {
   bool operator()(const Queued& a, const Queued& b) const { return a.freq > b.freq; }
 };
 
-using CodeTable = binding::HashMap<char32_t, std::string>;
+// The table in ascending character order, which the binding turns into a
+// dict in that order. The codes are views into one buffer, a vector because
+// moving one keeps its storage in place.
+class CodeTable {
+ public:
+  using key_type = char32_t;
+  using mapped_type = std::string_view;
+
+  CodeTable() = default;
+  CodeTable(std::vector<char> bits, std::vector<std::pair<char32_t, std::string_view>> entries)
+      : bits_(std::move(bits)), entries_(std::move(entries)) {}
+
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<char> bits_;
+  std::vector<std::pair<char32_t, std::string_view>> entries_;  // views into bits_
+};
 
 // Depth first, the "0" side before the "1" side; `prefix` holds the path of
-// the node visited last, which runs through the parent of the next one.
-CodeTable assign_codes(const std::vector<Node>& nodes, std::uint32_t root) {
+// the node visited last, which runs through the parent of the next one. The
+// leaves are the first nodes, in ascending character order.
+CodeTable assign_codes(const std::vector<Node>& nodes, std::size_t leaves, std::uint32_t root) {
   struct Step {
     std::uint32_t node;
     std::uint32_t depth;
     char bit;
   };
-  CodeTable codes;
-  codes.reserve(nodes.size() / 2 + 1);
+  struct Span {
+    std::size_t offset;
+    std::size_t length;
+  };
+  std::vector<Span> spans(leaves);
+  std::vector<char> bits;
   std::string prefix;
   std::vector<Step> stack{{root, 0, '\0'}};
   while (!stack.empty()) {
@@ -87,13 +112,19 @@ CodeTable assign_codes(const std::vector<Node>& nodes, std::uint32_t root) {
     if (step.depth > 0) prefix.back() = step.bit;
     const Node& node = nodes[step.node];
     if (node.is_leaf()) {
-      codes.emplace(node.ch, prefix);
+      spans[step.node] = {bits.size(), prefix.size()};
+      bits.insert(bits.end(), prefix.begin(), prefix.end());
     } else {
       stack.push_back({node.right, step.depth + 1, '1'});
       stack.push_back({node.left, step.depth + 1, '0'});
     }
   }
-  return codes;
+  std::vector<std::pair<char32_t, std::string_view>> entries;
+  entries.reserve(leaves);
+  for (std::size_t leaf = 0; leaf < leaves; ++leaf) {
+    entries.emplace_back(nodes[leaf].ch, std::string_view(bits.data() + spans[leaf].offset, spans[leaf].length));
+  }
+  return CodeTable(std::move(bits), std::move(entries));
 }
 
 // Leaves enter the heap in ascending code-point order. Sums of counts never
@@ -105,6 +136,7 @@ CodeTable huffman_codes(const CharCounts& counts) {
     nodes.push_back({count, c});
     heap.push({count, static_cast<std::uint32_t>(nodes.size() - 1)});
   });
+  const std::size_t leaves = nodes.size();
   while (heap.size() > 1) {
     const Queued left = *heap.pop();
     const Queued right = *heap.pop();
@@ -113,7 +145,7 @@ CodeTable huffman_codes(const CharCounts& counts) {
   }
   std::optional<Queued> root = heap.pop();
   if (!root) return {};  // the empty text
-  return assign_codes(nodes, root->node);
+  return assign_codes(nodes, leaves, root->node);
 }
 
 // Only a wide str can hold a lone surrogate; its UTF-8 conversion then raises

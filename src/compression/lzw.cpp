@@ -1,6 +1,8 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -18,43 +20,64 @@ namespace {
 constexpr std::uint32_t kFirstNew = 256;
 constexpr std::uint32_t kCodeSpace = 65536;
 
-// The compressor's dictionary as a trie over codes: a phrase that has been
-// extended owns a block of 256 child codes, one per next character, so a
-// lookup is one array access. 0 marks "no such phrase": no phrase extends to
-// a one-character code.
-class PhraseTrie {
+// The compressor's dictionary: (code of a phrase, next character) -> code of
+// the longer phrase, in an open-addressing table kept at most half full. Keys
+// are hashed by simple tabulation under tables drawn afresh for each call,
+// which keeps linear probing short whatever the text. A slot holds the key
+// and the code; 0 is empty, as every code stored is at least 256.
+class PhraseTable {
  public:
-  PhraseTrie() : block_of_(kFirstNew, kNoBlock) {}
-
-  std::uint16_t child(std::uint16_t w, std::uint8_t c) const {
-    const std::uint32_t block = block_of_[w];
-    return block == kNoBlock ? 0 : children_[block * 256 + c];
+  explicit PhraseTable(std::size_t max_entries)
+      : slots_(std::max<std::size_t>(16, std::bit_ceil(2 * max_entries))), mask_(slots_.size() - 1) {
+    auto [k0, k1] = binding::next_hash_keys();
+    std::uint64_t state = k0 ^ (k1 << 1);
+    for (auto& table : tables_) {
+      for (std::uint32_t& entry : table) entry = static_cast<std::uint32_t>(splitmix64(state));
+    }
   }
 
-  // Gives the phrase `w` + `c` the next code, while codes are left.
-  void add(std::uint16_t w, std::uint8_t c) {
-    if (block_of_.size() == kCodeSpace) return;
-    if (block_of_[w] == kNoBlock) {
-      block_of_[w] = static_cast<std::uint32_t>(children_.size() / 256);
-      children_.resize(children_.size() + 256);
+  // The code of `w` + `c`, or 0 when it is not known.
+  std::uint16_t find(std::uint16_t w, std::uint8_t c) const {
+    const std::uint64_t key = std::uint64_t{w} << 8 | c;
+    for (std::size_t i = hash(w, c);; i = (i + 1) & mask_) {
+      if (slots_[i] == 0) return 0;
+      if (slots_[i] >> 16 == key) return static_cast<std::uint16_t>(slots_[i]);
     }
-    children_[block_of_[w] * 256 + c] = static_cast<std::uint16_t>(block_of_.size());
-    block_of_.push_back(kNoBlock);
+  }
+
+  // Gives `w` + `c` the next code, while codes are left.
+  void add(std::uint16_t w, std::uint8_t c) {
+    if (next_ == kCodeSpace) return;
+    std::size_t i = hash(w, c);
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = (std::uint64_t{w} << 8 | c) << 16 | next_++;
   }
 
  private:
-  static constexpr std::uint32_t kNoBlock = UINT32_MAX;
-  std::vector<std::uint32_t> block_of_;  // one per code given out
-  std::vector<std::uint16_t> children_;
+  static std::uint64_t splitmix64(std::uint64_t& state) {
+    std::uint64_t z = state += 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+
+  std::size_t hash(std::uint16_t w, std::uint8_t c) const {
+    return (tables_[0][c] ^ tables_[1][w & 0xff] ^ tables_[2][w >> 8]) & mask_;
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::size_t mask_;
+  std::uint32_t tables_[3][256];
+  std::uint32_t next_ = kFirstNew;
 };
 
 std::vector<std::uint16_t> lzw_compress(std::span<const std::uint8_t> text) {
   std::vector<std::uint16_t> result;
   if (text.empty()) return result;
-  PhraseTrie dict;
+  PhraseTable dict(std::min<std::size_t>(text.size(), kCodeSpace - kFirstNew));
   std::uint16_t w = text[0];
   for (std::uint8_t c : text.subspan(1)) {
-    if (std::uint16_t wc = dict.child(w, c)) {
+    if (std::uint16_t wc = dict.find(w, c)) {
       w = wc;
       continue;
     }
@@ -125,7 +148,7 @@ class LzwDecoder {
   std::uint8_t max_char_ = 0;
 };
 
-// Only a one-byte str holds no character above U+00FF.
+// A str stored wider than one byte per character holds one above U+00FF.
 std::vector<std::uint16_t> lzw_compress_text(binding::StrArg input) {
   PyObject* text = input.object;
   if (PyUnicode_KIND(text) != PyUnicode_1BYTE_KIND) {
