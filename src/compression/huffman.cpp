@@ -1,0 +1,179 @@
+#include <Python.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "binding/binding.hpp"
+#include "exports.hpp"
+
+namespace quillmere {
+namespace {
+
+// How often each character occurs, in pages of 256 code points made when one
+// of them first appears: a fixed cost per character whatever the text, and a
+// walk in ascending code-point order.
+class CharCounts {
+ public:
+  explicit CharCounts(char32_t max_char) : pages_(max_char / kPage + 1) {}
+
+  void add(char32_t c) {
+    std::unique_ptr<Page>& page = pages_[c / kPage];
+    if (!page) page = std::make_unique<Page>();
+    ++(*page)[c % kPage];
+  }
+
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+      if (!pages_[p]) continue;
+      for (std::size_t i = 0; i < kPage; ++i) {
+        if (std::uint64_t count = (*pages_[p])[i]; count != 0) visit(static_cast<char32_t>(p * kPage + i), count);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPage = 256;
+  using Page = std::array<std::uint64_t, kPage>;
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
+// The tree lives in one array and links by index, so releasing it is one free
+// however deep it grows.
+struct Node {
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t freq;
+  char32_t ch;  // a leaf's character
+  std::uint32_t left = kNone;
+  std::uint32_t right = kNone;
+
+  bool is_leaf() const { return left == kNone; }
+};
+
+struct Queued {
+  std::uint64_t freq;
+  std::uint32_t node;
+};
+
+// The smaller freq is the greater, and freq alone decides: equal ones are
+// ordered by the heap's own moves, which fix the table on ties.
+struct RarerFirst {
+  bool operator()(const Queued& a, const Queued& b) const { return a.freq > b.freq; }
+};
+
+// The table in ascending character order, which the binding turns into a
+// dict in that order. The codes are views into one buffer, a vector because
+// moving one keeps its storage in place.
+class CodeTable {
+ public:
+  using key_type = char32_t;
+  using mapped_type = std::string_view;
+
+  CodeTable() = default;
+  CodeTable(std::vector<char> bits, std::vector<std::pair<char32_t, std::string_view>> entries)
+      : bits_(std::move(bits)), entries_(std::move(entries)) {}
+
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<char> bits_;
+  std::vector<std::pair<char32_t, std::string_view>> entries_;  // views into bits_
+};
+
+// Depth first, the "0" side before the "1" side; `prefix` holds the path of
+// the node visited last, which runs through the parent of the next one. The
+// leaves are the first nodes, in ascending character order.
+CodeTable assign_codes(const std::vector<Node>& nodes, std::size_t leaves, std::uint32_t root) {
+  struct Step {
+    std::uint32_t node;
+    std::uint32_t depth;
+    char bit;
+  };
+  struct Span {
+    std::size_t offset;
+    std::size_t length;
+  };
+  std::vector<Span> spans(leaves);
+  std::vector<char> bits;
+  std::string prefix;
+  std::vector<Step> stack{{root, 0, '\0'}};
+  while (!stack.empty()) {
+    const Step step = stack.back();
+    stack.pop_back();
+    prefix.resize(step.depth);
+    if (step.depth > 0) prefix.back() = step.bit;
+    const Node& node = nodes[step.node];
+    if (node.is_leaf()) {
+      spans[step.node] = {bits.size(), prefix.size()};
+      bits.insert(bits.end(), prefix.begin(), prefix.end());
+    } else {
+      stack.push_back({node.right, step.depth + 1, '1'});
+      stack.push_back({node.left, step.depth + 1, '0'});
+    }
+  }
+  std::vector<std::pair<char32_t, std::string_view>> entries;
+  entries.reserve(leaves);
+  for (std::size_t leaf = 0; leaf < leaves; ++leaf) {
+    entries.emplace_back(nodes[leaf].ch, std::string_view(bits.data() + spans[leaf].offset, spans[leaf].length));
+  }
+  return CodeTable(std::move(bits), std::move(entries));
+}
+
+// Leaves enter the heap in ascending code-point order. Sums of counts never
+// exceed the text's length.
+CodeTable huffman_codes(const CharCounts& counts) {
+  std::vector<Node> nodes;
+  binding::BinaryHeap<Queued, RarerFirst> heap;
+  counts.for_each([&](char32_t c, std::uint64_t count) {
+    nodes.push_back({count, c});
+    heap.push({count, static_cast<std::uint32_t>(nodes.size() - 1)});
+  });
+  const std::size_t leaves = nodes.size();
+  while (heap.size() > 1) {
+    const Queued left = *heap.pop();
+    const Queued right = *heap.pop();
+    nodes.push_back({left.freq + right.freq, U'\0', left.node, right.node});
+    heap.push({left.freq + right.freq, static_cast<std::uint32_t>(nodes.size() - 1)});
+  }
+  std::optional<Queued> root = heap.pop();
+  if (!root) return {};  // the empty text
+  return assign_codes(nodes, leaves, root->node);
+}
+
+// Only a wide str can hold a lone surrogate; its UTF-8 conversion then raises
+// the interpreter's own error.
+void refuse_lone_surrogates(PyObject* text) {
+  if (PyUnicode_KIND(text) == PyUnicode_1BYTE_KIND) return;
+  for (Py_ssize_t i = 0; i < PyUnicode_GET_LENGTH(text); ++i) {
+    if (Py_UNICODE_IS_SURROGATE(PyUnicode_READ_CHAR(text, i))) binding::read_text(text);
+  }
+}
+
+CodeTable huffman_codes_of(binding::StrArg input) {
+  PyObject* text = input.object;
+  refuse_lone_surrogates(text);
+  const int kind = PyUnicode_KIND(text);
+  const void* data = PyUnicode_DATA(text);
+  CharCounts counts(PyUnicode_MAX_CHAR_VALUE(text));
+  for (Py_ssize_t i = 0; i < PyUnicode_GET_LENGTH(text); ++i) counts.add(PyUnicode_READ(kind, data, i));
+  return huffman_codes(counts);
+}
+
+}  // namespace
+
+const binding::Function exports::HuffmanCodes = binding::function<"HuffmanCodes", &huffman_codes_of, "input">(
+    "Generate Huffman codes for the input string\n\n"
+    "# Arguments\n\n"
+    "* `input` - The string whose characters are to be coded.\n\n"
+    "# Returns\n\n"
+    "A dictionary with the characters as keys and their Huffman codes as values.");
+
+}  // namespace quillmere

@@ -1,0 +1,189 @@
+#include <Python.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "binding/binding.hpp"
+#include "exports.hpp"
+
+namespace quillmere {
+namespace {
+
+// Codes 0-255 stand for the characters U+0000-U+00FF. New codes are given out
+// from 256 up to the last 16-bit code; after that the dictionary stays as it is.
+constexpr std::uint32_t kFirstNew = 256;
+constexpr std::uint32_t kCodeSpace = 65536;
+
+// The compressor's dictionary: (code of a phrase, next character) -> code of
+// the longer phrase, in an open-addressing table kept at most half full. Keys
+// are hashed by simple tabulation under tables drawn afresh for each call,
+// which keeps linear probing short whatever the text. A slot holds the key
+// and the code; 0 is empty, as every code stored is at least 256.
+class PhraseTable {
+ public:
+  explicit PhraseTable(std::size_t max_entries)
+      : slots_(std::max<std::size_t>(16, std::bit_ceil(2 * max_entries))), mask_(slots_.size() - 1) {
+    auto [k0, k1] = binding::next_hash_keys();
+    std::uint64_t state = k0 ^ (k1 << 1);
+    for (auto& table : tables_) {
+      for (std::uint32_t& entry : table) entry = static_cast<std::uint32_t>(splitmix64(state));
+    }
+  }
+
+  // The code of `w` + `c`, or 0 when it is not known.
+  std::uint16_t find(std::uint16_t w, std::uint8_t c) const {
+    const std::uint64_t key = std::uint64_t{w} << 8 | c;
+    for (std::size_t i = hash(w, c);; i = (i + 1) & mask_) {
+      if (slots_[i] == 0) return 0;
+      if (slots_[i] >> 16 == key) return static_cast<std::uint16_t>(slots_[i]);
+    }
+  }
+
+  // Gives `w` + `c` the next code, while codes are left.
+  void add(std::uint16_t w, std::uint8_t c) {
+    if (next_ == kCodeSpace) return;
+    std::size_t i = hash(w, c);
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = (std::uint64_t{w} << 8 | c) << 16 | next_++;
+  }
+
+ private:
+  static std::uint64_t splitmix64(std::uint64_t& state) {
+    std::uint64_t z = state += 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+
+  std::size_t hash(std::uint16_t w, std::uint8_t c) const {
+    return (tables_[0][c] ^ tables_[1][w & 0xff] ^ tables_[2][w >> 8]) & mask_;
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::size_t mask_;
+  std::uint32_t tables_[3][256];
+  std::uint32_t next_ = kFirstNew;
+};
+
+std::vector<std::uint16_t> lzw_compress(std::span<const std::uint8_t> text) {
+  std::vector<std::uint16_t> result;
+  if (text.empty()) return result;
+  PhraseTable dict(std::min<std::size_t>(text.size(), kCodeSpace - kFirstNew));
+  std::uint16_t w = text[0];
+  for (std::uint8_t c : text.subspan(1)) {
+    if (std::uint16_t wc = dict.find(w, c)) {
+      w = wc;
+      continue;
+    }
+    result.push_back(w);
+    dict.add(w, c);
+    w = c;
+  }
+  result.push_back(w);
+  return result;
+}
+
+// The decompressor's dictionary needs no text of its own: each new code
+// stands for the previous code's phrase and the one character written after
+// it, a slice of the text already written. One pass checks the codes and
+// sizes the text, so it can be made at once; a second writes it.
+class LzwDecoder {
+ public:
+  explicit LzwDecoder(std::span<const std::uint16_t> codes) : codes_(codes) {
+    std::optional<Slice> previous;
+    for (std::uint16_t k : codes) {
+      const std::size_t next = kFirstNew + phrases_.size();
+      std::uint64_t length;
+      if (k < kFirstNew) {
+        length = 1;
+        max_char_ = std::max(max_char_, static_cast<std::uint8_t>(k));
+      } else if (k < next) {
+        length = phrases_[k - kFirstNew].length;
+      } else if (k == next && previous) {
+        length = previous->length + 1;  // the previous phrase and its own first character
+      } else {
+        binding::fault("Invalid compressed k");
+      }
+      if (previous && next < kCodeSpace) phrases_.push_back({previous->start, previous->length + 1});
+      previous = Slice{length_, length};
+      length_ = binding::checked_add(length_, length);
+    }
+  }
+
+  std::uint64_t length() const { return length_; }
+  std::uint8_t max_char() const { return max_char_; }
+
+  void write(std::uint8_t* out) const {
+    std::uint64_t end = 0;
+    for (std::uint16_t k : codes_) {
+      if (k < kFirstNew) {
+        out[end++] = static_cast<std::uint8_t>(k);
+        continue;
+      }
+      const Slice phrase = phrases_[k - kFirstNew];
+      if (phrase.start + phrase.length <= end) {
+        std::memcpy(out + end, out + phrase.start, phrase.length);
+      } else {
+        // The phrase runs into itself: it ends with its own first character.
+        for (std::uint64_t i = 0; i < phrase.length; ++i) out[end + i] = out[phrase.start + i];
+      }
+      end += phrase.length;
+    }
+  }
+
+ private:
+  struct Slice {
+    std::uint64_t start;
+    std::uint64_t length;
+  };
+  std::span<const std::uint16_t> codes_;
+  std::vector<Slice> phrases_;  // of the codes from 256, in order
+  std::uint64_t length_ = 0;
+  std::uint8_t max_char_ = 0;
+};
+
+// A str stored wider than one byte per character holds one above U+00FF.
+std::vector<std::uint16_t> lzw_compress_text(binding::StrArg input) {
+  PyObject* text = input.object;
+  if (PyUnicode_KIND(text) != PyUnicode_1BYTE_KIND) {
+    binding::read_text(text);  // a lone surrogate gets the interpreter's UnicodeEncodeError first
+    binding::fault("called `Option::unwrap()` on a `None` value");
+  }
+  return lzw_compress({PyUnicode_1BYTE_DATA(text), static_cast<std::size_t>(PyUnicode_GET_LENGTH(text))});
+}
+
+binding::Ref lzw_decompress(std::vector<std::uint16_t> compressed) {
+  const LzwDecoder decoder(compressed);
+  if (decoder.length() > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) {
+    PyErr_NoMemory();
+    throw binding::PythonError{};
+  }
+  binding::Ref text =
+      binding::Ref::steal(binding::check(PyUnicode_New(static_cast<Py_ssize_t>(decoder.length()), decoder.max_char())));
+  decoder.write(PyUnicode_1BYTE_DATA(text.get()));
+  return text;
+}
+
+}  // namespace
+
+const binding::Function exports::LZWCompress = binding::function<"LZWCompress", &lzw_compress_text, "input">(
+    "Compresses the input string using the LZW compression algorithm.\n\n"
+    "# Arguments\n\n"
+    "* `input` - The string to compress.\n\n"
+    "# Returns\n\n"
+    "A vector of integers representing the compressed data.");
+
+const binding::Function exports::LZWDecompress = binding::function<"LZWDecompress", &lzw_decompress, "compressed">(
+    "Decompresses the compressed data using the LZW decompression algorithm.\n\n"
+    "# Arguments\n\n"
+    "* `compressed` - A vector of integers representing the compressed data.\n\n"
+    "# Returns\n\n"
+    "A string representing the decompressed data.");
+
+}  // namespace quillmere
