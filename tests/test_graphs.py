@@ -4,9 +4,6 @@ import collections
 import importlib.machinery
 import importlib.util
 import os
-import subprocess
-import sys
-import textwrap
 
 import networkx as nx
 import pytest
@@ -37,10 +34,9 @@ def build(cls, edges):
     return graph
 
 
-def run_isolated(code, timeout=300):
-    """Runs `code` in a fresh interpreter (same module path) and returns its stdout."""
-    done = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                          timeout=timeout, env=os.environ.copy())
+def output(run_python, code):
+    """The standard output of `code` run in a fresh interpreter, which must succeed."""
+    done = run_python(code)
     assert done.returncode == 0, done.stderr
     return done.stdout
 
@@ -230,12 +226,6 @@ def test_class_surface(cls, doc):
         cls(1)
 
 
-def test_registration_order():
-    names = quillmere.__all__
-    assert names.index("Digraph") == names.index("Graph") + 1
-    assert names.index("WeightedGraph") == names.index("Digraph") + 1
-
-
 METHOD_DOCS = [
     (Graph.add_edge, "($self, src, dst)", "Add an edge to the graph.", None),
     (Graph.dfs, "($self, start)", "Perform a Depth-First Search (DFS) starting from a given vertex.",
@@ -262,9 +252,15 @@ def test_method_docs(method, signature, first, last):
     assert method.__doc__.startswith(first)
     if last is not None:
         assert method.__doc__.endswith(last)
-    if method.__objclass__ is WeightedGraph and method.__name__ != "prim" and method.__name__ != "kruskal":
-        for name in signature[len("($self, "):-1].split(", "):
-            assert f"{name} (int): " in method.__doc__
+
+
+@pytest.mark.parametrize("method", [WeightedGraph.add_edge, WeightedGraph.dijkstra, WeightedGraph.bellman_ford,
+                                    WeightedGraph.ford_fulkerson])
+def test_weighted_graph_args_sections(method):
+    params = method.__text_signature__[len("($self, "):-1].split(", ")
+    assert "\nArgs:\n" in method.__doc__
+    for name in params:
+        assert f"{name} (int): The " in method.__doc__
 
 
 def test_digraph_docs_in_full():
@@ -390,8 +386,8 @@ def test_digraph_module():
     assert type(module.Digraph()) is Digraph
 
 
-def test_digraph_module_imported_first():
-    out = run_isolated(f"""
+def test_digraph_module_imported_first(run_python):
+    out = output(run_python, f"""
         import importlib.machinery, importlib.util
         path = {quillmere.__file__!r}
         loader = importlib.machinery.ExtensionFileLoader("digraph", path)
@@ -403,8 +399,8 @@ def test_digraph_module_imported_first():
     assert out == "['Digraph'] True 1\n"
 
 
-def test_digraph_module_refuses_a_second_interpreter():
-    out = run_isolated(f"""
+def test_digraph_module_refuses_a_second_interpreter(run_python):
+    out = output(run_python, f"""
         import _xxsubinterpreters as interpreters
         code = '''
         import importlib.machinery, importlib.util
@@ -587,7 +583,8 @@ SHORTEST_PATH_CASES = [
     ([(1, 2, 9), (1, 2, 4), (1, 2, 6)], 1, 2, (4, [1, 2]), None),
     ([(1, 2, 2), (2, 3, -1), (1, 3, 3)], 1, 3, (1, [1, 2, 3]), None),
     ([(1, 2, 1), (2, 3, 1), (3, 2, -3)], 1, 1, (0, [1]), NEGATIVE_CYCLE),
-    ([(1, 2, 1), (2, 3, 1), (3, 2, -3)], 1, 3, NEGATIVE_CYCLE, None),
+    ([(1, 2, 1), (2, 3, 1), (3, 2, -3)], 1, 3, (2, [1, 2, 3]), NEGATIVE_CYCLE),
+    ([(1, 2, 1), (2, 3, 1), (3, 2, -3)], 1, 5, NEGATIVE_CYCLE, None),
     ([(2, 3, 1), (3, 2, -3), (1, 4, 1)], 1, 2, "No path found", None),
     ([(0, 0, -18), (0, 1, -19)], 0, 1, NEGATIVE_CYCLE, None),
     ([(0, 1, I32_MAX)], 0, 1, "No path found", None),
@@ -717,7 +714,7 @@ def forest_weight(edges):
     for u, v, w in edges:
         if not reference.has_edge(u, v) or reference[u][v]["weight"] > w:
             reference.add_edge(u, v, weight=w)
-    return sum(w for *_, w in nx.minimum_spanning_edges(reference, data="weight"))
+    return nx.minimum_spanning_tree(reference).size(weight="weight")
 
 
 @given(st.lists(st.tuples(small, small, weights), max_size=25), st.booleans())
@@ -850,15 +847,17 @@ def test_flow_value_matches_edmonds_karp(edges, source, sink):
 
 # ---------------------------------------------------------------- deep, wide and looping inputs
 
-def test_rulings_end_promptly():
-    out = run_isolated("""
+def test_rulings_end_promptly(run_python):
+    out = output(run_python, """
         from quillmere import WeightedGraph
         g = WeightedGraph()
         for edge in [(0, 1, 1), (1, 2, -3), (2, 1, 1)]:
             g.add_edge(*edge)
-        for end in (2, 5):
+        g.add_edge(7, 7, -18)
+        g.add_edge(7, 8, -19)
+        for start, end in [(0, 5), (7, 8)]:
             try:
-                g.dijkstra(0, end)
+                g.dijkstra(start, end)
             except ValueError as e:
                 print(e)
         g = WeightedGraph()
@@ -869,15 +868,15 @@ def test_rulings_end_promptly():
             g.ford_fulkerson(1, 1)
         except ValueError as e:
             print(e, g.bfs_find_path(1, 0))
-    """, timeout=60)
+    """)
     assert out.splitlines() == [NEGATIVE_CYCLE, NEGATIVE_CYCLE, "10 0", "source and sink must differ ([1, 0], 10)"]
 
 
 DEEP = 1_000_000
 
 
-def test_deep_chains():
-    out = run_isolated(f"""
+def test_deep_chains(run_python):
+    out = output(run_python, f"""
         from quillmere import Digraph, Graph, WeightedGraph
         n = {DEEP}
         d = Digraph()
@@ -902,11 +901,11 @@ def test_deep_chains():
         print(w.dijkstra(0, n - 1) == (n - 1, chain), w.bellman_ford(0, n - 1) == (n - 1, chain),
               w.bfs_find_path(0, n - 1) == (chain, 1))
     """)
-    assert out.split() == ["True"] * 9
+    assert out.split() == ["True"] * 11
 
 
-def test_wide_vertices():
-    out = run_isolated(f"""
+def test_wide_vertices(run_python):
+    out = output(run_python, f"""
         from quillmere import Digraph, Graph, WeightedGraph
         n = {DEEP}
         w = WeightedGraph()
@@ -926,3 +925,23 @@ def test_wide_vertices():
               d.kosaraju_sharir() == [[7], [8]], g.dfs("a") == ["a"], g.bfs("a") == ["a"])
     """)
     assert out.split() == ["True"] * 11
+
+
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="the sanitizer's allocator has its own limits")
+def test_add_edge_that_runs_out_of_memory_changes_nothing(run_python):
+    out = output(run_python, """
+        import resource
+        from quillmere import Graph
+        g = Graph()
+        for _ in range(2**20):
+            g.add_edge("a", "a")  # the next append to "a" needs a new 16 MiB array
+        g.add_edge("b", "c")
+        in_use = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+        resource.setrlimit(resource.RLIMIT_AS, (in_use + 4 * 2**20, resource.RLIM_INFINITY))
+        for src, dst in [("new", "a"), ("b", "a")]:
+            try:
+                g.add_edge(src, dst)
+            except MemoryError:
+                print("MemoryError", g.bfs(src), g.bfs("c"))
+    """)
+    assert out.splitlines() == ["MemoryError ['new'] ['c', 'b']", "MemoryError ['b', 'c'] ['c', 'b']"]

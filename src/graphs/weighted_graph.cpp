@@ -62,7 +62,9 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::dijkstra(std::
   CheapestHeap<State> heap;
   distance[*origin] = 0;
   heap.push({0, *origin, 0});
+  binding::SignalCheck signals;  // negative weights can make the re-expansions exponential
   while (const auto entry = heap.pop()) {
+    signals.tick();
     const auto [cost, node, edges] = *entry;
     if (node == target) return {cost, path_to(node, previous)};
     if (cost > distance[node]) continue;
@@ -106,8 +108,10 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
   std::vector<Vertex> previous(count, no_vertex);
   distance[*origin] = 0;
   // Calls `improve(from, arc, new_distance)` for each edge that would lower the distance of its target.
+  binding::SignalCheck signals;
   auto pass = [&](auto improve) {
     for (Vertex from : order) {
+      signals.tick();
       for (const Arc& arc : adjacency_.out(from)) {
         if (distance[from] == unreached) continue;
         const std::int32_t new_distance = binding::checked_add(distance[from], arc.weight);
