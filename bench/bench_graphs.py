@@ -86,7 +86,8 @@ def max_flow(rng, repeats=7):
     edges = [(source, vertex(0, j), rng.randint(1, 100)) for j in range(width)]
     for layer in range(layers - 1):
         for j in range(width):
-            edges += [(vertex(layer, j), vertex(layer + 1, k), rng.randint(1, 100)) for k in rng.sample(range(width), 5)]
+            targets = rng.sample(range(width), 5)
+            edges += [(vertex(layer, j), vertex(layer + 1, k), rng.randint(1, 100)) for k in targets]
     edges += [(vertex(layers - 1, j), sink, rng.randint(1, 100)) for j in range(width)]
 
     def fresh():

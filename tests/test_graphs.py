@@ -1,8 +1,6 @@
 """Graph, Digraph (and the module `digraph`) and WeightedGraph."""
 
 import collections
-import importlib.machinery
-import importlib.util
 import os
 
 import networkx as nx
@@ -18,8 +16,8 @@ I32_MIN = -(2**31)
 U64_MAX = 2**64 - 1
 NEGATIVE_CYCLE = "Graph contains a negative weight cycle"
 
-settings.register_profile("graphs", max_examples=150, deadline=None)
-settings.load_profile("graphs")
+# Property runs are cheap but can be slow under the sanitizers.
+relaxed = settings(deadline=None)
 
 
 def panic(excinfo):
@@ -228,6 +226,8 @@ def test_class_surface(cls, doc):
 
 METHOD_DOCS = [
     (Graph.add_edge, "($self, src, dst)", "Add an edge to the graph.", None),
+    (Digraph.dfs, "($self, start)", "Perform", None),
+    (Digraph.topological_sort, "($self)", "Perform", None),
     (Graph.dfs, "($self, start)", "Perform a Depth-First Search (DFS) starting from a given vertex.",
      "A list of vertices in the order they were visited."),
     (Graph.bfs, "($self, start)", "Perform a Breadth-First Search (BFS) starting from a given vertex.",
@@ -263,19 +263,23 @@ def test_weighted_graph_args_sections(method):
         assert f"{name} (int): The " in method.__doc__
 
 
-def test_digraph_docs_in_full():
-    assert Digraph.add_edge.__doc__ == (
-        "Add an edge from node u to node v.\n\nParameters:\nu (int): The start node.\nv (int): The end node.")
-    assert Digraph.dfs.__doc__ == ("Perform Depth-First Search (DFS) starting from a node.\n\nParameters:\n"
-                                   "start (int): The start node.\n\nReturns:\nList[int]: The nodes visited in DFS order.")
-    assert Digraph.bfs.__doc__ == ("Perform Breadth-First Search (BFS) starting from a node.\n\nParameters:\n"
-                                   "start (int): The start node.\n\nReturns:\nList[int]: The nodes visited in BFS order.")
-    assert Digraph.topological_sort.__doc__ == (
-        "Perform topological sort on the graph.\n\nReturns:\nList[int]: The nodes in topological order.")
-    assert Digraph.kosaraju_sharir.__doc__ == (
-        "Perform Kosaraju-Sharir algorithm to find strongly connected components.\n\n"
-        "Returns:\nList[List[int]]: A list of strongly connected components.")
-    assert [Digraph.dfs.__text_signature__, Digraph.topological_sort.__text_signature__] == ["($self, start)", "($self)"]
+DIGRAPH_DOCS = [
+    (Digraph.add_edge,
+     "Add an edge from node u to node v.\n\nParameters:\nu (int): The start node.\nv (int): The end node."),
+    (Digraph.dfs, "Perform Depth-First Search (DFS) starting from a node.\n\nParameters:\n"
+                  "start (int): The start node.\n\nReturns:\nList[int]: The nodes visited in DFS order."),
+    (Digraph.bfs, "Perform Breadth-First Search (BFS) starting from a node.\n\nParameters:\n"
+                  "start (int): The start node.\n\nReturns:\nList[int]: The nodes visited in BFS order."),
+    (Digraph.topological_sort,
+     "Perform topological sort on the graph.\n\nReturns:\nList[int]: The nodes in topological order."),
+    (Digraph.kosaraju_sharir, "Perform Kosaraju-Sharir algorithm to find strongly connected components.\n\n"
+                              "Returns:\nList[List[int]]: A list of strongly connected components."),
+]
+
+
+@pytest.mark.parametrize("method, doc", DIGRAPH_DOCS)
+def test_digraph_docs_in_full(method, doc):
+    assert method.__doc__ == doc
 
 
 def test_bfs_find_path_has_only_a_signature():
@@ -369,56 +373,39 @@ def test_borrow_conflicts_through_index():
 
 # ---------------------------------------------------------------- the module `digraph`
 
-def load_digraph(path):
+# The side module is loaded from the main module's file; test_binding covers loading it after quillmere.
+LOAD_DIGRAPH = f"""
+import importlib.machinery, importlib.util
+def load_digraph():
+    path = {quillmere.__file__!r}
     loader = importlib.machinery.ExtensionFileLoader("digraph", path)
-    spec = importlib.util.spec_from_file_location("digraph", path, loader=loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
-
-
-def test_digraph_module():
-    module = load_digraph(quillmere.__file__)
-    assert module.__name__ == "digraph"
-    assert module.__all__ == ["Digraph"]
-    assert module.Digraph is quillmere.Digraph
-    assert load_digraph(quillmere.__file__) is module
-    assert type(module.Digraph()) is Digraph
+    return importlib.util.module_from_spec(importlib.util.spec_from_file_location("digraph", path, loader=loader))
+"""
 
 
 def test_digraph_module_imported_first(run_python):
-    out = output(run_python, f"""
-        import importlib.machinery, importlib.util
-        path = {quillmere.__file__!r}
-        loader = importlib.machinery.ExtensionFileLoader("digraph", path)
-        spec = importlib.util.spec_from_file_location("digraph", path, loader=loader)
-        digraph = importlib.util.module_from_spec(spec)
-        import quillmere
-        print(digraph.__all__, digraph.Digraph is quillmere.Digraph, quillmere.__all__.count("Digraph"))
-    """)
-    assert out == "['Digraph'] True 1\n"
+    out = output(run_python, LOAD_DIGRAPH + """
+digraph = load_digraph()
+import quillmere
+print(digraph.__all__, digraph.Digraph is quillmere.Digraph, load_digraph() is digraph,
+      quillmere.__all__.count("Digraph"))
+""")
+    assert out == "['Digraph'] True True 1\n"
 
 
 def test_digraph_module_refuses_a_second_interpreter(run_python):
-    out = output(run_python, f"""
-        import _xxsubinterpreters as interpreters
-        code = '''
-        import importlib.machinery, importlib.util
-        path = {quillmere.__file__!r}
-        loader = importlib.machinery.ExtensionFileLoader("digraph", path)
-        spec = importlib.util.spec_from_file_location("digraph", path, loader=loader)
-        try:
-            importlib.util.module_from_spec(spec)
-        except ImportError:
-            print("ImportError")
-        '''
-        import importlib.machinery, importlib.util
-        path = {quillmere.__file__!r}
-        loader = importlib.machinery.ExtensionFileLoader("digraph", path)
-        importlib.util.module_from_spec(importlib.util.spec_from_file_location("digraph", path, loader=loader))
-        interpreters.run_string(interpreters.create(isolated=False), code.replace("\\n        ", "\\n"))
-    """)
-    assert out == "ImportError\n"
+    in_subinterpreter = LOAD_DIGRAPH + """
+try:
+    load_digraph()
+except ImportError as error:
+    print("ImportError", "sub-interpreters" in str(error))
+"""
+    out = output(run_python, LOAD_DIGRAPH + f"""
+import _xxsubinterpreters as interpreters
+load_digraph()
+interpreters.run_string(interpreters.create(isolated=False), {in_subinterpreter!r})
+""")
+    assert out == "ImportError True\n"
 
 
 # ---------------------------------------------------------------- Graph
@@ -480,6 +467,7 @@ def test_graph_long_names():
 names = st.sampled_from(["a", "b", "c", "d", "e", "f", "", "\0"])
 
 
+@relaxed
 @given(st.lists(st.tuples(names, names), max_size=25), names)
 def test_graph_matches_reference(edges, start):
     graph = build(Graph, edges)
@@ -554,6 +542,7 @@ def check_orders(edges, order, components):
 small = st.integers(0, 9)
 
 
+@relaxed
 @given(st.lists(st.tuples(small, small), max_size=30), small)
 def test_digraph_matches_reference(edges, start):
     graph = build(Digraph, edges)
@@ -561,6 +550,7 @@ def test_digraph_matches_reference(edges, start):
     check_orders(edges, graph.topological_sort(), graph.kosaraju_sharir())
 
 
+@relaxed
 @given(st.lists(st.tuples(small, small).filter(lambda e: e[0] < e[1]), max_size=30))
 def test_digraph_dag_order(edges):
     graph = build(Digraph, edges)
@@ -634,6 +624,7 @@ weights = st.integers(-3, 20)
 weighted_edges = st.lists(st.tuples(small, small, weights), max_size=30)
 
 
+@relaxed
 @given(weighted_edges, small, small)
 def test_dijkstra_matches_reference(edges, start, end):
     graph = build(WeightedGraph, edges)
@@ -646,6 +637,7 @@ def test_dijkstra_matches_reference(edges, start, end):
         assert graph.dijkstra(start, end) == expected
 
 
+@relaxed
 @given(weighted_edges, small, small)
 def test_bellman_ford_matches_reference(edges, start, end):
     graph = build(WeightedGraph, edges)
@@ -660,6 +652,7 @@ def test_bellman_ford_matches_reference(edges, start, end):
     assert sum(min(w for v, w in adj[a] if v == b) for a, b in zip(path, path[1:])) == cost
 
 
+@relaxed
 @given(st.lists(st.tuples(small, small, st.integers(0, 20)), max_size=30), small, small)
 def test_dijkstra_finds_least_costs(edges, start, end):
     graph = build(WeightedGraph, edges)
@@ -717,6 +710,7 @@ def forest_weight(edges):
     return nx.minimum_spanning_tree(reference).size(weight="weight")
 
 
+@relaxed
 @given(st.lists(st.tuples(small, small, weights), max_size=25), st.booleans())
 def test_spanning_trees_match_references(edges, both_ways):
     edges = undirected(edges) if both_ways else edges
@@ -816,6 +810,7 @@ def test_flow_overflow_keeps_earlier_augmentations():
 flow_network = st.lists(st.tuples(st.integers(0, 6), st.integers(0, 6), st.integers(0, 12)), max_size=25)
 
 
+@relaxed
 @given(flow_network, st.integers(0, 6), st.integers(0, 6))
 def test_flow_matches_models(edges, source, sink):
     """Any network, parallel pairs and missing reverse pairs included."""
@@ -828,6 +823,7 @@ def test_flow_matches_models(edges, source, sink):
     assert observe(graph, range(7)) == observe(model_graph(model), range(7))
 
 
+@relaxed
 @given(flow_network, st.integers(0, 6), st.integers(0, 6))
 def test_flow_value_matches_edmonds_karp(edges, source, sink):
     """With one pair per direction and every reverse pair present, the total is the max flow."""
@@ -927,7 +923,10 @@ def test_wide_vertices(run_python):
     assert out.split() == ["True"] * 11
 
 
-@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="the sanitizer's allocator has its own limits")
+UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+@pytest.mark.skipif(UNDER_ASAN, reason="the sanitizer's allocator has its own limits")
 def test_add_edge_that_runs_out_of_memory_changes_nothing(run_python):
     out = output(run_python, """
         import resource

@@ -107,8 +107,8 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
   std::vector<std::int32_t> distance(count, unreached);
   std::vector<Vertex> previous(count, no_vertex);
   distance[*origin] = 0;
-  // Calls `improve(from, arc, new_distance)` for each edge that would lower the distance of its target.
   binding::SignalCheck signals;
+  // Calls `improve(from, arc, new_distance)` for each edge that would lower the distance of its target.
   auto pass = [&](auto improve) {
     for (Vertex from : order) {
       signals.tick();
