@@ -323,7 +323,7 @@ def test_argument_errors(call, error, message):
 
 def test_failed_add_edge_changes_nothing():
     graph = Graph()
-    with pytest.raises(UnicodeEncodeError):
+    with pytest.raises(UnicodeEncodeError, match="^'utf-8' codec can't encode"):
         graph.add_edge("a", "\ud800")
     assert graph.dfs("a") == ["a"]
     digraph = Digraph()
