@@ -5,6 +5,7 @@ import importlib.machinery
 import importlib.util
 import os
 import re
+import signal
 import subprocess
 import sys
 import textwrap
@@ -511,6 +512,35 @@ def test_long_input():
 ])
 def test_long_patterns_and_texts(pattern, text, expected):
     assert Regex(pattern).is_match(text) is expected
+
+
+def slow_regex():
+    Regex("a*" * 100_000 + "b").is_match("a" * 100_000)
+
+
+def slow_run():
+    n = 20_000
+    nfa = nfa_of(0, [], [(0, "a", 0)])
+    list(map(nfa.add_transition, map(State, range(n)), repeat(EPS), map(State, range(1, n + 1))))
+    nfa.is_accepted("a" * 10**6)
+
+
+@pytest.mark.parametrize("run", [slow_regex, slow_run])
+def test_long_runs_can_be_interrupted(run):
+    class Stop(Exception):
+        pass
+
+    def stop(*_):
+        raise Stop
+
+    previous = signal.signal(signal.SIGALRM, stop)
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.2)
+        with pytest.raises(Stop):
+            run()
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
 
 
 @pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="ASan reserves its own address space")

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,53 +67,67 @@ class NFA {
 
   // The given states and every state reachable from them by ε-moves.
   std::vector<State> epsilon_closure(const std::vector<State>& states) const {
-    binding::HashSet<State> closure;
-    std::vector<const Node*> stack;
+    std::vector<State> closure;
+    Marks reached(nodes_.size());
+    binding::HashSet<State> without_node;  // given states that nothing names
+    std::vector<std::uint32_t> stack;
     for (State state : states) {
-      if (closure.insert(state).second) {
-        if (const Node* node = find(state)) stack.push_back(node);
+      if (std::optional<std::uint32_t> node = node_of(state)) {
+        if (reached.mark(*node)) {
+          closure.push_back(state);
+          stack.push_back(*node);
+        }
+      } else if (without_node.insert(state).second) {
+        closure.push_back(state);
       }
     }
     while (!stack.empty()) {
-      const Node* node = stack.back();
+      const Node& node = nodes_[stack.back()];
       stack.pop_back();
-      for (std::uint32_t target : node->epsilon) {
-        if (closure.insert(State{nodes_[target].id}).second) stack.push_back(&nodes_[target]);
+      for (std::uint32_t target : node.epsilon) {
+        if (reached.mark(target)) {
+          closure.push_back(State{nodes_[target].id});
+          stack.push_back(target);
+        }
       }
     }
-    return {closure.begin(), closure.end()};
+    return closure;
   }
 
   // One step on exactly `symbol`'s label, with no closure before or after.
   std::vector<State> move_states(const std::vector<State>& states, Symbol symbol) const {
-    binding::HashSet<State> next;
+    std::vector<State> next;
+    Marks reached(nodes_.size());
+    auto reach = [&](std::uint32_t target) {
+      if (reached.mark(target)) next.push_back(State{nodes_[target].id});
+    };
     for (State state : states) {
-      const Node* node = find(state);
-      if (node == nullptr) continue;
+      std::optional<std::uint32_t> node = node_of(state);
+      if (!node) continue;
+      const Node& from = nodes_[*node];
       if (symbol.label.is_epsilon()) {
-        for (std::uint32_t target : node->epsilon) next.insert(State{nodes_[target].id});
+        for (std::uint32_t target : from.epsilon) reach(target);
       } else {
-        for (auto [c, target] : node->on_char) {
-          if (c == symbol.label.value) next.insert(State{nodes_[target].id});
+        for (auto [c, target] : from.on_char) {
+          if (c == symbol.label.value) reach(target);
         }
       }
     }
-    return {next.begin(), next.end()};
+    return next;
   }
 
-  // Runs the automaton over the characters of UTF-8 `text`. The sets of a run
-  // are arrays of node indices, deduplicated by the step that last added each.
+  // Runs the automaton over the characters of UTF-8 `text`. The state sets of
+  // a run are arrays of nodes; the marks tell which are in the set being built.
   bool accepts(std::string_view text) const {
-    std::vector<std::uint64_t> added_at(nodes_.size(), 0);
-    std::uint64_t step = 1;
+    Marks building(nodes_.size());
+    binding::SignalCheck signals;  // |automaton| * |text| steps can take a while
     auto add = [&](std::vector<std::uint32_t>& set, std::uint32_t node) {
-      if (added_at[node] == step) return;
-      added_at[node] = step;
-      set.push_back(node);
+      if (building.mark(node)) set.push_back(node);
     };
     // Closes `set` under ε-moves in place: the set is its own work list.
     auto close = [&](std::vector<std::uint32_t>& set) {
       for (std::size_t i = 0; i < set.size(); ++i) {
+        signals.tick();
         for (std::uint32_t target : nodes_[set[i]].epsilon) add(set, target);
       }
     };
@@ -123,9 +138,10 @@ class NFA {
     close(current);
     for (std::size_t pos = 0; pos < text.size();) {
       const char32_t c = next_char(text, pos);
-      ++step;
+      for (std::uint32_t node : current) building.clear(node);
       next.clear();
       for (std::uint32_t node : current) {
+        signals.tick();
         for (auto [label, target] : nodes_[node].on_char) {
           if (label == c) add(next, target);
         }
@@ -151,25 +167,41 @@ class NFA {
   };
 
   std::uint32_t intern(State state) {
-    const auto fresh = static_cast<std::uint32_t>(nodes_.size());
-    if (nodes_.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-    auto [entry, inserted] = index_.try_emplace(state.id, fresh);
-    if (inserted) {
-      try {
-        nodes_.push_back(Node{state.id, false, {}, {}});
-      } catch (...) {
-        index_.erase(entry);
-        throw;
-      }
+    if (auto entry = index_.find(state.id); entry != index_.end()) return entry->second;
+    if (nodes_.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();  // 32-bit node numbers
+    const auto node = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back(Node{state.id, false, {}, {}});
+    try {
+      index_.emplace(state.id, node);
+    } catch (...) {
+      nodes_.pop_back();
+      throw;
     }
+    return node;
+  }
+
+  // The node of a state; none for a state that nothing names.
+  std::optional<std::uint32_t> node_of(State state) const {
+    auto entry = index_.find(state.id);
+    if (entry == index_.end()) return std::nullopt;
     return entry->second;
   }
 
-  // The node of a state, or nullptr for a state that has no transitions.
-  const Node* find(State state) const {
-    auto entry = index_.find(state.id);
-    return entry == index_.end() ? nullptr : &nodes_[entry->second];
-  }
+  // One mark per node, for the sets built by one query.
+  class Marks {
+   public:
+    explicit Marks(std::size_t nodes) : marked_(nodes) {}
+    // Marks `node`; false if it was marked already.
+    bool mark(std::uint32_t node) {
+      if (marked_[node]) return false;
+      marked_[node] = true;
+      return true;
+    }
+    void clear(std::uint32_t node) { marked_[node] = false; }
+
+   private:
+    std::vector<bool> marked_;
+  };
 
   // What add_state and add_transition declare; no query reads them.
   binding::HashSet<State> states_;

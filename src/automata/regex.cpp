@@ -36,6 +36,7 @@ class Regex {
   bool is_match(std::string_view text) const {
     std::vector<std::size_t> current;
     std::vector<std::size_t> next;
+    binding::SignalCheck signals;  // |pattern| * |text| steps can take a while
     if (add(current, 0)) return true;
     for (std::size_t pos = 0; pos < text.size();) {
       if (std::optional<char32_t> awaited = awaited_character(current)) {
@@ -45,6 +46,7 @@ class Regex {
       const char32_t c = next_char(text, pos);
       next.clear();
       for (std::size_t p : current) {
+        signals.tick();
         const Element& element = elements_[p];
         if (element.matches(c) && add(next, element.star ? p : p + 1)) return true;
       }
