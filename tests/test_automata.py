@@ -43,7 +43,7 @@ def holds_ids(states, expected):
 def panic_message(call):
     with pytest.raises(BaseException) as caught:
         call()
-    assert type(caught.value).__name__ == "PanicException", repr(caught.value) + repr(caught.value.__cause__) + repr(caught.value.__context__)
+    assert type(caught.value).__name__ == "PanicException", repr(caught.value)
     return caught.value.args[0]
 
 
@@ -401,8 +401,9 @@ def test_an_unencodable_input_is_a_fault(text, start, end, capfd):
     ("**", "x", True), ("a*.*b*", "", True), ("a*b*c*", "zzz", True),
     ("a*a*a*b", "aaaa", False), (".*.*x", "abxc", True), ("a.*b.*c", "aXbYc", True), ("a.*b.*c", "aXbY", False),
     # characters, not bytes
-    ("é", "é", True), ("é", "", False), ("a", "é", False), ("aé", "a", False), (".*b", "éb", True), (".", "é", True),
-    ("é*x", "éééx", True), (".*", "é", True), ("a", "aé", True), ("x*", "é", True), ("é", "e\u0301", False),
+    ("é", "é", True), ("é", "", False), ("a", "é", False), ("aé", "a", False), (".*b", "éb", True),
+    (".", "é", True), ("é*x", "éééx", True), (".*", "é", True), ("a", "aé", True), ("x*", "é", True),
+    ("é", "e\u0301", False),
     (".*😀", "ab😀", True), (".*😀", "abé", False), ("😀*.", "😀😀", True), (".*é*x", "ééx", True),
 ])
 def test_regex_cases(pattern, text, expected):
@@ -411,7 +412,8 @@ def test_regex_cases(pattern, text, expected):
 
 @pytest.mark.parametrize("call, error, message", [
     (lambda: Regex(5), TypeError, "argument 'pattern': 'int' object cannot be converted to 'PyString'"),
-    (lambda: Regex("a").is_match(None), TypeError, "argument 'text': 'NoneType' object cannot be converted to 'PyString'"),
+    (lambda: Regex("a").is_match(None), TypeError,
+     "argument 'text': 'NoneType' object cannot be converted to 'PyString'"),
     (lambda: Regex(), TypeError, "Regex.__new__() missing 1 required positional argument: 'pattern'"),
     (lambda: Regex("\ud800"), UnicodeEncodeError, None),
     (lambda: Regex("a").is_match("a\udfff"), UnicodeEncodeError, None),

@@ -217,11 +217,15 @@ namespace {
 // The fault of an input that has no UTF-8 form, worded as the unwrap of the
 // encoder's result: "... PyErr { type: <class '...'>, value: ..., traceback: None }".
 std::string encode_failure_message() {
-  binding::Ref error = binding::Ref::steal(PyErr_GetRaisedException());
-  binding::Ref type = binding::Ref::steal(binding::check(PyObject_Repr(reinterpret_cast<PyObject*>(Py_TYPE(error.get())))));
-  binding::Ref value = binding::Ref::steal(binding::check(PyObject_Repr(error.get())));
-  return "called `Result::unwrap()` on an `Err` value: PyErr { type: " + std::string(binding::read_text(type.get())) +
-         ", value: " + std::string(binding::read_text(value.get())) + ", traceback: None }";
+  using binding::Ref;
+  Ref error = Ref::steal(PyErr_GetRaisedException());
+  auto repr = [](PyObject* object) {
+    Ref text = Ref::steal(binding::check(PyObject_Repr(object)));
+    return std::string(binding::read_text(text.get()));
+  };
+  return "called `Result::unwrap()` on an `Err` value: PyErr { type: " +
+         repr(reinterpret_cast<PyObject*>(Py_TYPE(error.get()))) + ", value: " + repr(error.get()) +
+         ", traceback: None }";
 }
 
 // The input is encoded here, not at the boundary: a lone surrogate in it is a

@@ -1,4 +1,6 @@
+#include <array>
 #include <cstddef>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,8 +36,11 @@ class Regex {
   }
 
   bool is_match(std::string_view text) const {
-    std::vector<std::size_t> current;
-    std::vector<std::size_t> next;
+    // Short patterns keep their sets on the stack; long ones spill to the heap.
+    std::array<std::byte, 1024> local;
+    std::pmr::monotonic_buffer_resource arena(local.data(), local.size());
+    std::pmr::vector<std::size_t> current(&arena);
+    std::pmr::vector<std::size_t> next(&arena);
     binding::SignalCheck signals;  // |pattern| * |text| steps can take a while
     if (add(current, 0)) return true;
     for (std::size_t pos = 0; pos < text.size();) {
@@ -70,7 +75,7 @@ class Regex {
   // add positions in increasing order, so one at or below the last is present.
   // An active ".*" stays active for good and every position before it leads
   // on only through it, so it replaces them.
-  bool add(std::vector<std::size_t>& set, std::size_t p) const {
+  bool add(std::pmr::vector<std::size_t>& set, std::size_t p) const {
     if (!set.empty() && p <= set.back()) return false;
     const std::size_t end = chain_end_[p];
     if (end == elements_.size()) return true;
@@ -84,7 +89,7 @@ class Regex {
   // When the set is just an active ".*" and the elements it can skip to, only
   // a character equal to the last of them changes the set, so the text up to
   // that character can be passed over. That character, if so.
-  std::optional<char32_t> awaited_character(const std::vector<std::size_t>& set) const {
+  std::optional<char32_t> awaited_character(const std::pmr::vector<std::size_t>& set) const {
     const std::size_t first = set.front();
     if (!elements_[first].any_star() || set.back() != chain_end_[first]) return std::nullopt;
     const char32_t last = elements_[set.back()].c;
