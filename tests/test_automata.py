@@ -50,7 +50,7 @@ def panic_message(call):
 # --- registration and the module my_nfa ------------------------------------------
 
 
-def test_registered_in_order_after_the_tries():
+def test_registered_in_order():
     names = quillmere.__all__
     start = names.index("NFA")
     assert names[start:start + 4] == ["NFA", "Symbol", "State", "Regex"]
@@ -76,26 +76,22 @@ def test_my_nfa_publishes_the_same_classes():
 
 
 def test_my_nfa_refuses_a_second_interpreter():
-    code = f"""
-        import importlib.machinery, importlib.util, _xxsubinterpreters as interpreters
-        def load():
-            loader = importlib.machinery.ExtensionFileLoader("my_nfa", {quillmere.__file__!r})
-            return importlib.util.module_from_spec(importlib.util.spec_from_loader("my_nfa", loader))
-        load()
+    load = textwrap.dedent(f"""
+        import importlib.machinery, importlib.util
+        loader = importlib.machinery.ExtensionFileLoader("my_nfa", {quillmere.__file__!r})
+        importlib.util.module_from_spec(importlib.util.spec_from_loader("my_nfa", loader))
+    """)
+    code = load + textwrap.dedent(f"""
+        import _xxsubinterpreters as interpreters
         interpreter = interpreters.create(isolated=False)
         try:
-            interpreters.run_string(interpreter, {textwrap.dedent('''
-                import importlib.machinery, importlib.util
-                loader = importlib.machinery.ExtensionFileLoader("my_nfa", FILE)
-                importlib.util.module_from_spec(importlib.util.spec_from_loader("my_nfa", loader))
-            ''').replace("FILE", repr(quillmere.__file__))!r})
+            interpreters.run_string(interpreter, {load!r})
         except interpreters.RunFailedError as error:
             print(error)
-    """
-    result = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            timeout=120)
+    """)
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
     assert result.returncode == 0, result.stderr
-    assert "ImportError" in result.stdout
+    assert "ImportError" in result.stdout and "sub-interpreters" in result.stdout
 
 
 @pytest.mark.parametrize("obj, signature, doc", [
