@@ -378,7 +378,7 @@ def test_an_unencodable_input_is_a_fault(text, start, end, capfd):
     assert message == ("called `Result::unwrap()` on an `Err` value: PyErr { type: <class 'UnicodeEncodeError'>, "
                        f"value: UnicodeEncodeError('utf-8', {text!r}, {start}, {end}, 'surrogates not allowed'), "
                        "traceback: None }")
-    assert f"panicked at src/automata/nfa.cpp:" in capfd.readouterr().err
+    assert "panicked at src/automata/nfa.cpp:" in capfd.readouterr().err
     nfa.add_state(State(1))  # the borrow was released
     assert nfa.is_accepted("")
 

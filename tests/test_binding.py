@@ -349,6 +349,22 @@ def test_the_fault_report_with_stack_traces(run_python, mode):
     assert "note: run with" not in result.stderr
 
 
+def test_a_fault_after_a_conversion_error_is_still_a_panic(run_python):
+    # the panic type is first needed while the conversion's error is pending
+    result = run_python("""
+        import quillmere
+        try:
+            quillmere.BTree(3).insert(1.5)
+        except TypeError:
+            pass
+        try:
+            quillmere.Heap().sift_up()
+        except BaseException as error:
+            print(type(error).__name__, error.args[0])
+    """)
+    assert result.stdout == "PanicException attempt to subtract with overflow\n"
+
+
 def test_a_panic_raised_by_a_hook_ends_the_call_as_a_fault(run_python):
     result = run_python("""
         import quillmere

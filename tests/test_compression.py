@@ -8,7 +8,7 @@ from collections import Counter
 from itertools import groupby
 
 import pytest
-from hypothesis import given, settings
+from hypothesis import given
 from hypothesis import strategies as st
 
 import quillmere
@@ -19,15 +19,6 @@ UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 # Characters from every storage width: ASCII, Latin-1, the BMP and beyond it.
 wide_text = st.text(alphabet=st.sampled_from("ab9\x00é\xff€한😀"))
 latin1_text = st.text(alphabet=st.characters(max_codepoint=0xFF))
-
-
-@pytest.fixture(autouse=True, scope="module")
-def panic_type_made_first():
-    # The binding layer makes the panic exception's type on first use, and that
-    # fails for good when another error is pending at the time (a conversion
-    # error): later faults then surface as SystemError. Fault once up front.
-    with pytest.raises(BaseException):
-        LZWDecompress([256])
 
 
 def panic_message(call, *args):

@@ -1,6 +1,4 @@
 import math
-import subprocess
-import sys
 import threading
 import weakref
 
@@ -13,17 +11,6 @@ from quillmere import BinarySearchTree, BTree, IntervalTree, KdTree
 
 I32_MIN, I32_MAX = -(2**31), 2**31 - 1
 OUT_OF_RANGE = "out of range integral type conversion attempted"
-
-# The panic exception's type is made when first needed. If that first need is
-# a conversion error, making it fails for good and every later fault raises
-# SystemError instead (test_a_fault_after_a_conversion_error_is_a_panic), so
-# the first need here is a fault.
-try:
-    _primer = KdTree(0)
-    _primer.insert([]), _primer.insert([])
-except BaseException:  # noqa: BLE001 - the panic exception has no public class
-    pass
-
 
 class Index:
     """An integer-like object whose conversion runs a callback first."""
@@ -398,25 +385,6 @@ def outcome(tree, point):
         assert type(error).__name__ == "PanicException"
         return error.args[0]
     return None
-
-
-@pytest.mark.xfail(strict=True, reason="the panic type is cached as NULL when first needed with an error pending")
-def test_a_fault_after_a_conversion_error_is_a_panic():
-    script = """
-import quillmere
-try:
-    quillmere.BTree(3).insert(1.5)
-except TypeError:
-    pass
-tree = quillmere.KdTree(0)
-tree.insert([])
-try:
-    tree.insert([])
-except BaseException as error:
-    print(type(error).__name__, error.args[0])
-"""
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
-    assert result.stdout == f"PanicException {DIVISOR}\n"
 
 
 @pytest.mark.parametrize("dimensions, points, outcomes", [
