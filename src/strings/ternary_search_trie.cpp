@@ -1,0 +1,182 @@
+// A map from text keys to text values in a ternary search trie: one node per
+// character (code point), with smaller and larger characters at the same key
+// position to the left and right, and the next position in the middle.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "binding/binding.hpp"
+#include "exports.hpp"
+#include "strings/trie_surface.hpp"
+
+namespace quillmere {
+namespace {
+
+// Reads the code point that starts at byte `at` of valid UTF-8 and moves `at` past it.
+char32_t next_char(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<std::uint8_t>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t c = lead & (0x3F >> continuations);
+  for (int k = 0; k < continuations; ++k) c = (c << 6) | (static_cast<std::uint8_t>(text[at++]) & 0x3F);
+  return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  const int continuations = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  static constexpr std::uint8_t kLeadMarks[] = {0, 0xC0, 0xE0, 0xF0};
+  out.push_back(static_cast<char>(kLeadMarks[continuations] | (c >> (6 * continuations))));
+  for (int k = continuations - 1; k >= 0; --k) out.push_back(static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F)));
+}
+
+}  // namespace
+
+// Nodes live in one array and link by index: every walk is a loop and the
+// release is the array's, so neither a long key nor a long left or right
+// chain deepens the native stack.
+class TernarySearchTrie {
+ public:
+  // The empty key has no place in the trie and is refused before any change.
+  void insert(std::string_view key, std::string_view value) {
+    if (key.empty()) binding::fault("called `Option::unwrap()` on a `None` value");
+    std::size_t at = 0;
+    char32_t c = next_char(key, at);
+    if (root_ == kNone) root_ = new_node(c);
+    std::uint32_t node = root_;
+    while (true) {
+      std::uint32_t Node::*link;
+      if (c < nodes_[node].c) {
+        link = &Node::left;
+      } else if (c > nodes_[node].c) {
+        link = &Node::right;
+      } else if (at == key.size()) {
+        break;
+      } else {
+        c = next_char(key, at);
+        link = &Node::middle;
+      }
+      if (nodes_[node].*link == kNone) {
+        const std::uint32_t child = new_node(c);
+        nodes_[node].*link = child;
+      }
+      node = nodes_[node].*link;
+    }
+    std::uint32_t& slot = nodes_[node].value;
+    if (slot == kNone) {
+      slot = checked_index(values_.size());
+      values_.emplace_back(value);
+    } else {
+      values_[slot].assign(value);
+    }
+  }
+
+  std::optional<std::string_view> search(std::string_view key) const {
+    const std::uint32_t node = find(key);
+    if (node == kNone || nodes_[node].value == kNone) return std::nullopt;
+    return values_[nodes_[node].value];
+  }
+
+  // Every stored key that starts with `prefix`: the prefix itself when it is
+  // stored, then each key below the node that matched its last character.
+  PrefixMatches keys_with_prefix(std::string_view prefix) const {
+    PrefixMatches found;
+    std::uint32_t subtree = root_;
+    if (!prefix.empty()) {
+      const std::uint32_t node = find(prefix);
+      if (node == kNone) return found;
+      if (nodes_[node].value != kNone) found.entries.emplace_back(prefix, values_[nodes_[node].value]);
+      subtree = nodes_[node].middle;
+    }
+    if (subtree == kNone) return found;
+
+    // Each pending node with the byte length of the key spelled above it;
+    // key[0..length) holds that text whenever the node is taken.
+    struct Pending {
+      std::uint32_t node;
+      std::size_t length;
+    };
+    std::string key(prefix);
+    std::vector<Pending> pending{{subtree, key.size()}};
+    while (!pending.empty()) {
+      const auto [index, length] = pending.back();
+      pending.pop_back();
+      const Node& node = nodes_[index];
+      key.resize(length);
+      append_utf8(key, node.c);
+      if (node.value != kNone) found.entries.emplace_back(key, values_[node.value]);
+      // The middle subtree is taken first, while key still ends with this character.
+      if (node.right != kNone) pending.push_back({node.right, length});
+      if (node.left != kNone) pending.push_back({node.left, length});
+      if (node.middle != kNone) pending.push_back({node.middle, key.size()});
+    }
+    return found;
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  struct Node {
+    char32_t c;
+    std::uint32_t left = kNone;
+    std::uint32_t middle = kNone;
+    std::uint32_t right = kNone;
+    std::uint32_t value = kNone;  // index into values_
+  };
+
+  // An index for a new element; past 2^32 - 1 elements memory is out in practice.
+  static std::uint32_t checked_index(std::size_t size) {
+    if (size >= kNone) throw std::bad_alloc();
+    return static_cast<std::uint32_t>(size);
+  }
+
+  std::uint32_t new_node(char32_t c) {
+    const std::uint32_t index = checked_index(nodes_.size());
+    nodes_.push_back(Node{c});
+    return index;
+  }
+
+  // The node where a non-empty `key` ends, or kNone; the empty key is stored nowhere.
+  std::uint32_t find(std::string_view key) const {
+    if (key.empty()) return kNone;
+    std::size_t at = 0;
+    char32_t c = next_char(key, at);
+    std::uint32_t node = root_;
+    while (node != kNone) {
+      if (c < nodes_[node].c) {
+        node = nodes_[node].left;
+      } else if (c > nodes_[node].c) {
+        node = nodes_[node].right;
+      } else if (at == key.size()) {
+        return node;
+      } else {
+        c = next_char(key, at);
+        node = nodes_[node].middle;
+      }
+    }
+    return kNone;
+  }
+
+  std::uint32_t root_ = kNone;
+  std::vector<Node> nodes_;
+  std::vector<std::string> values_;
+};
+
+template <>
+const binding::ClassDef binding::class_def<TernarySearchTrie> = binding::make_class<TernarySearchTrie>(
+    "TernarySearchTrie", "A Ternary Search Trie data structure.",
+    binding::constructor<[] { return TernarySearchTrie{}; }>(),
+    binding::method<"insert", &TernarySearchTrie::insert, "key", "value">(kTrieInsertDoc),
+    binding::method<"search", &TernarySearchTrie::search, "key">(kTrieSearchDoc),
+    binding::method<"keys_with_prefix", &TernarySearchTrie::keys_with_prefix, "prefix">(kTriePrefixDoc));
+
+const binding::ClassEntry exports::TernarySearchTrie = binding::class_entry<quillmere::TernarySearchTrie>;
+
+}  // namespace quillmere
