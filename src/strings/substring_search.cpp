@@ -36,9 +36,11 @@ std::int64_t brute_force_search(Bytes text, Bytes pattern) {
   if (m == 0) return 0;
   const char* const begin = text.data();
   const char* const last_start = begin + (n - m);
+  binding::SignalCheck signals;  // n * m steps at worst
   for (const char* at = begin; at <= last_start; ++at) {
     at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last_start - at) + 1));
     if (at == nullptr) break;
+    signals.tick();
     if (std::memcmp(at + 1, pattern.data() + 1, m - 1) == 0) return at - begin;
   }
   return -1;
@@ -88,7 +90,9 @@ std::optional<std::uint64_t> boyer_moore_search(Bytes text, Bytes pattern) {
   for (std::size_t i = 0; i + 1 < m; ++i) skip[byte_at(pattern, i)] = m - 1 - i;
 
   const std::uint8_t last = byte_at(pattern, m - 1);
+  binding::SignalCheck signals;  // n * m steps at worst
   for (std::size_t e = m - 1; e < n; e += skip[byte_at(text, e)]) {
+    signals.tick();
     // The last byte first; the rest, still right to left, in one memcmp.
     if (byte_at(text, e) == last && std::memcmp(text.data() + e - (m - 1), pattern.data(), m - 1) == 0) {
       return e - (m - 1);
@@ -156,8 +160,12 @@ Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
 
   Positions matches;
   const std::size_t last_start = n - m;
+  binding::SignalCheck signals;  // n * m steps at worst, when every window hashes alike
   for (std::size_t i = 0;; ++i) {
-    if (pattern_hash == text_hash && std::memcmp(text.data() + i, pattern.data(), m) == 0) matches.push_back(i);
+    if (pattern_hash == text_hash) {
+      signals.tick();
+      if (std::memcmp(text.data() + i, pattern.data(), m) == 0) matches.push_back(i);
+    }
     if (i == last_start) break;
     const std::uint64_t drop = leading[byte_at(text, i)];
     const std::uint64_t rest = text_hash >= drop ? text_hash - drop : text_hash + (prime - drop);
