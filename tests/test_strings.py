@@ -311,6 +311,22 @@ def test_tries_behave_like_a_dict(cls, operations):
 
 
 @pytest.mark.parametrize("cls", TRIES)
+def test_many_keys_over_a_wide_alphabet(cls):
+    # Wide fan-out (every ASCII byte, lead and continuation bytes) and thousands of nodes.
+    rng = random.Random(11)
+    alphabet = [chr(c) for c in range(1, 128)] + ["é", "ÿ", "ā", "€", "\uffff", "😀", "\U0010ffff"]
+    keys = ["".join(rng.choices(alphabet, k=rng.randint(1, 8))) for _ in range(4000)]
+    entries = [(key, str(i)) for i, key in enumerate(keys + rng.sample(keys, 400))]  # some replaced later
+    model = dict(entries)
+    trie = filled(cls, entries)
+    assert trie.keys_with_prefix("") == model
+    for prefix in ["a", "é", "😀", "\U0010ffff", "\x7f"] + [key[:2] for key in list(model)[:200]]:
+        assert trie.keys_with_prefix(prefix) == {k: v for k, v in model.items() if k.startswith(prefix)}
+    assert all(trie.search(key) == value for key, value in model.items())
+    assert all(trie.search(key + "\0") == model.get(key + "\0") for key in list(model)[:500])
+
+
+@pytest.mark.parametrize("cls", TRIES)
 def test_megabyte_keys(cls):
     key = "ab€" * 333_334
     trie = filled(cls, [(key, "long"), (key[:-1], "shorter"), ("a", "1")])

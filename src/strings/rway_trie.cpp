@@ -1,10 +1,13 @@
 // A map from text keys to text values in a trie with one level per UTF-8
 // byte of the key.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "binding/binding.hpp"
@@ -14,10 +17,11 @@
 namespace quillmere {
 
 // Nodes live in one array and link by index, so no walk and no release
-// recurses, however long a key is. A node's children form a list sorted by
-// byte (first child, next sibling): a node costs 16 bytes instead of a
-// 256-slot table, and a lookup reads at most as many siblings as bytes below
-// the one it wants.
+// recurses, however long a key is. Most nodes have one child or none: a node
+// keeps its children as a list sorted by byte (first child, next sibling),
+// 16 bytes a node, and switches to a 256-slot table only once it has more
+// than kListLimit children. Tables thus cost at most 1 KiB per kListLimit + 1
+// nodes, and a lookup reads at most kListLimit siblings per level.
 class RWayTrie {
  public:
   RWayTrie() : nodes_(1) {}
@@ -47,21 +51,22 @@ class RWayTrie {
     if (start == kNone) return found;
     std::string key(prefix);
     add_if_stored(found, key, start);
-    // path holds the nodes below `start` that spell the rest of `key`, one per byte.
-    std::vector<std::uint32_t> path;
-    std::uint32_t next = nodes_[start].first_child;
+    // path.back() is the node that `key` spells; below `start`, one node per byte.
+    std::vector<std::uint32_t> path{start};
+    std::uint32_t next = first_child(start);
     while (true) {
       if (next != kNone) {
         key.push_back(static_cast<char>(nodes_[next].byte));
         path.push_back(next);
         add_if_stored(found, key, next);
-        next = nodes_[next].first_child;
+        next = first_child(next);
         continue;
       }
-      while (next == kNone && !path.empty()) {
-        next = nodes_[path.back()].next_sibling;
+      while (next == kNone && path.size() > 1) {
+        const std::uint32_t done = path.back();
         path.pop_back();
         key.pop_back();
+        next = next_child(path.back(), done);
       }
       if (next == kNone) break;
     }
@@ -71,13 +76,16 @@ class RWayTrie {
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
   static constexpr std::uint32_t kRoot = 0;
+  static constexpr std::uint16_t kListLimit = 8;
 
   struct Node {
-    std::uint32_t first_child = kNone;
-    std::uint32_t next_sibling = kNone;
-    std::uint32_t value = kNone;  // index into values_
-    std::uint8_t byte = 0;        // the edge from the parent
+    std::uint32_t children = kNone;      // the first child, or the node's table once it has one
+    std::uint32_t next_sibling = kNone;  // in the parent's list; unused under a table
+    std::uint32_t value = kNone;         // index into values_
+    std::uint8_t byte = 0;               // the edge from the parent
+    std::uint16_t child_count = 0;
   };
+  using Table = std::array<std::uint32_t, 256>;
 
   // An index for a new element; past 2^32 - 1 elements memory is out in practice.
   static std::uint32_t checked_index(std::size_t size) {
@@ -85,29 +93,81 @@ class RWayTrie {
     return static_cast<std::uint32_t>(size);
   }
 
+  bool has_table(const Node& node) const { return node.child_count > kListLimit; }
+
+  std::uint32_t child(std::uint32_t parent, std::uint8_t byte) const {
+    const Node& node = nodes_[parent];
+    if (has_table(node)) return tables_[node.children][byte];
+    std::uint32_t c = node.children;
+    while (c != kNone && nodes_[c].byte < byte) c = nodes_[c].next_sibling;
+    return c != kNone && nodes_[c].byte == byte ? c : kNone;
+  }
+
+  // The next child in byte order after `from` (or the first one, from kNone).
+  std::uint32_t table_child_after(const Table& table, int from) const {
+    for (int b = from + 1; b < 256; ++b) {
+      if (table[b] != kNone) return table[b];
+    }
+    return kNone;
+  }
+
+  std::uint32_t first_child(std::uint32_t parent) const {
+    const Node& node = nodes_[parent];
+    return has_table(node) ? table_child_after(tables_[node.children], -1) : node.children;
+  }
+
+  std::uint32_t next_child(std::uint32_t parent, std::uint32_t previous) const {
+    const Node& node = nodes_[parent];
+    if (has_table(node)) return table_child_after(tables_[node.children], nodes_[previous].byte);
+    return nodes_[previous].next_sibling;
+  }
+
   // The node that `key` spells, or kNone.
   std::uint32_t find(std::string_view key) const {
     std::uint32_t node = kRoot;
     for (char c : key) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      node = nodes_[node].first_child;
-      while (node != kNone && nodes_[node].byte < byte) node = nodes_[node].next_sibling;
-      if (node == kNone || nodes_[node].byte != byte) return kNone;
+      node = child(node, static_cast<std::uint8_t>(c));
+      if (node == kNone) return kNone;
     }
     return node;
   }
 
   std::uint32_t child_or_new(std::uint32_t parent, std::uint8_t byte) {
-    std::uint32_t before = kNone, node = nodes_[parent].first_child;
-    while (node != kNone && nodes_[node].byte < byte) {
-      before = node;
-      node = nodes_[node].next_sibling;
+    if (has_table(nodes_[parent])) {
+      if (std::uint32_t found = tables_[nodes_[parent].children][byte]; found != kNone) return found;
+      const std::uint32_t fresh = new_node(byte, kNone);
+      tables_[nodes_[parent].children][byte] = fresh;
+      ++nodes_[parent].child_count;
+      return fresh;
     }
-    if (node != kNone && nodes_[node].byte == byte) return node;
-    const std::uint32_t child = checked_index(nodes_.size());
-    nodes_.push_back(Node{kNone, node, kNone, byte});
-    (before == kNone ? nodes_[parent].first_child : nodes_[before].next_sibling) = child;
-    return child;
+    std::uint32_t before = kNone, next = nodes_[parent].children;
+    while (next != kNone && nodes_[next].byte < byte) {
+      before = next;
+      next = nodes_[next].next_sibling;
+    }
+    if (next != kNone && nodes_[next].byte == byte) return next;
+    const std::uint32_t fresh = new_node(byte, next);
+    (before == kNone ? nodes_[parent].children : nodes_[before].next_sibling) = fresh;
+    if (++nodes_[parent].child_count > kListLimit) give_table(parent);
+    return fresh;
+  }
+
+  std::uint32_t new_node(std::uint8_t byte, std::uint32_t next_sibling) {
+    const std::uint32_t index = checked_index(nodes_.size());
+    nodes_.push_back(Node{kNone, next_sibling, kNone, byte, 0});
+    return index;
+  }
+
+  // Moves the children of `parent` from its list into a new table.
+  void give_table(std::uint32_t parent) {
+    const std::uint32_t index = checked_index(tables_.size());
+    Table& table = tables_.emplace_back();
+    table.fill(kNone);
+    for (std::uint32_t c = nodes_[parent].children; c != kNone;) {
+      table[nodes_[c].byte] = c;
+      c = std::exchange(nodes_[c].next_sibling, kNone);
+    }
+    nodes_[parent].children = index;
   }
 
   void add_if_stored(PrefixMatches& found, const std::string& key, std::uint32_t node) const {
@@ -115,6 +175,7 @@ class RWayTrie {
   }
 
   std::vector<Node> nodes_;  // nodes_[kRoot] stands for the empty key
+  std::vector<Table> tables_;
   std::vector<std::string> values_;
 };
 

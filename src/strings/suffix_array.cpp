@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "binding/binding.hpp"
@@ -28,8 +29,9 @@ std::vector<Index> sa_is(std::span<const Symbol> s, Index upper) {
   const auto symbol = [&](Index i) { return static_cast<Index>(s[i]); };
 
   // is_s[i]: suffix i is smaller than suffix i + 1 (S-type); the last suffix
-  // is larger than the empty one after it (L-type).
-  std::vector<bool> is_s(n);
+  // is larger than the empty one after it (L-type). Bytes, not bits: the
+  // passes below read it at every step.
+  std::vector<std::uint8_t> is_s(n, 0);
   for (Index i = n - 2; i >= 0; --i) is_s[i] = s[i] == s[i + 1] ? is_s[i + 1] : s[i] < s[i + 1];
 
   // Per symbol c: bucket_s[c] starts its S-type suffixes, bucket_l[c] its
@@ -52,21 +54,25 @@ std::vector<Index> sa_is(std::span<const Symbol> s, Index upper) {
   std::vector<Index> cursor(upper + 1);
   // Places the LMS suffixes in the given order at the starts of their S-type
   // areas, then induces the L-type suffixes left to right and the S-type
-  // suffixes right to left.
+  // suffixes right to left. Raw pointers keep the arrays' addresses in
+  // registers through the stores of these tight loops.
   const auto induce = [&](const std::vector<Index>& lms) {
+    Index* const out = sa.data();
+    Index* const next = cursor.data();
+    const std::uint8_t* const s_type = is_s.data();
     std::fill(sa.begin(), sa.end(), Index{-1});
-    std::copy(bucket_s.begin(), bucket_s.end(), cursor.begin());
-    for (Index d : lms) sa[cursor[symbol(d)]++] = d;
-    std::copy(bucket_l.begin(), bucket_l.end(), cursor.begin());
-    sa[cursor[symbol(n - 1)]++] = n - 1;
+    std::copy(bucket_s.begin(), bucket_s.end(), next);
+    for (Index d : lms) out[next[symbol(d)]++] = d;
+    std::copy(bucket_l.begin(), bucket_l.end(), next);
+    out[next[symbol(n - 1)]++] = n - 1;
     for (Index i = 0; i < n; ++i) {
-      const Index v = sa[i];
-      if (v >= 1 && !is_s[v - 1]) sa[cursor[symbol(v - 1)]++] = v - 1;
+      const Index v = out[i];
+      if (v >= 1 && !s_type[v - 1]) out[next[symbol(v - 1)]++] = v - 1;
     }
-    std::copy(bucket_l.begin(), bucket_l.end(), cursor.begin());
+    std::copy(bucket_l.begin(), bucket_l.end(), next);
     for (Index i = n - 1; i >= 0; --i) {
-      const Index v = sa[i];
-      if (v >= 1 && is_s[v - 1]) sa[--cursor[symbol(v - 1) + 1]] = v - 1;
+      const Index v = out[i];
+      if (v >= 1 && s_type[v - 1]) out[--next[symbol(v - 1) + 1]] = v - 1;
     }
   };
 
@@ -114,45 +120,54 @@ std::vector<Index> sa_is(std::span<const Symbol> s, Index upper) {
   return sa;
 }
 
-template <class Index>
-std::vector<std::uint64_t> suffix_order(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const std::vector<Index> order = sa_is<Index, std::uint8_t>({bytes, text.size()}, Index{255});
-  return {order.begin(), order.end()};
-}
-
 }  // namespace
 
 // The start of every suffix of the text's bytes in increasing byte-wise
 // order; a suffix that is a prefix of another comes first.
 class SuffixArray {
  public:
-  explicit SuffixArray(std::string_view text) : text_(text) {
-    sa_ = text_.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
-              ? suffix_order<std::int32_t>(text_)
-              : suffix_order<std::int64_t>(text_);
-  }
+  explicit SuffixArray(std::string_view text) : text_(text), sa_(build(text_)) {}
 
-  const std::vector<std::uint64_t>& get_suffix_array() const { return sa_; }
+  std::vector<std::uint64_t> get_suffix_array() const {
+    return std::visit([](const auto& sa) { return std::vector<std::uint64_t>(sa.begin(), sa.end()); }, sa_);
+  }
 
   // The starts of the suffixes that begin with `pattern`, in suffix order:
   // the first suffix not below `pattern`, then on while they begin with it.
   std::vector<std::uint64_t> search(std::string_view pattern) const {
-    const auto below = [&](std::uint64_t start, std::string_view p) {
-      const std::string_view suffix = std::string_view(text_).substr(start);
-      const std::size_t common = std::min(suffix.size(), p.size());
-      const int order = std::memcmp(suffix.data(), p.data(), common);
-      return order < 0 || (order == 0 && suffix.size() < p.size());
+    const std::string_view text = text_;
+    const auto below = [&](std::size_t start) {
+      const std::string_view suffix = text.substr(start);
+      const int order = std::memcmp(suffix.data(), pattern.data(), std::min(suffix.size(), pattern.size()));
+      return order < 0 || (order == 0 && suffix.size() < pattern.size());
     };
-    auto at = std::partition_point(sa_.begin(), sa_.end(), [&](std::uint64_t start) { return below(start, pattern); });
-    std::vector<std::uint64_t> found;
-    for (; at != sa_.end() && std::string_view(text_).substr(*at).starts_with(pattern); ++at) found.push_back(*at);
-    return found;
+    return std::visit(
+        [&](const auto& sa) {
+          std::vector<std::uint64_t> found;
+          for (auto at = std::partition_point(sa.begin(), sa.end(), below);
+               at != sa.end() && text.substr(*at).starts_with(pattern); ++at) {
+            found.push_back(*at);
+          }
+          return found;
+        },
+        sa_);
   }
 
  private:
+  // Offsets in the narrowest type that holds them all: half the memory for
+  // every text below 2 GiB.
+  using Order = std::variant<std::vector<std::int32_t>, std::vector<std::int64_t>>;
+
+  static Order build(std::string_view text) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (text.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      return sa_is<std::int32_t, std::uint8_t>(bytes, 255);
+    }
+    return sa_is<std::int64_t, std::uint8_t>(bytes, 255);
+  }
+
   std::string text_;
-  std::vector<std::uint64_t> sa_;
+  Order sa_;
 };
 
 template <>

@@ -76,6 +76,7 @@ class TernarySearchTrie {
     } else {
       values_[slot].assign(value);
     }
+    if (nodes_.size() >= next_layout_) lay_out();
   }
 
   std::optional<std::string_view> search(std::string_view key) const {
@@ -143,6 +144,44 @@ class TernarySearchTrie {
     return index;
   }
 
+  // Renumbers the nodes so that each group joined by left and right links (the
+  // characters tried at one key position) lies together, breadth first, and
+  // the groups below it follow depth first. The nodes near the root that every
+  // walk visits then share a few cache lines instead of one line each. Run
+  // whenever the trie has doubled, it costs O(1) amortized per node.
+  void lay_out() {
+    std::vector<std::uint32_t> order;  // old indices in their new order
+    order.reserve(nodes_.size());
+    std::vector<std::uint32_t> groups{root_}, middles;
+    while (!groups.empty()) {
+      const std::size_t group_start = order.size();
+      order.push_back(groups.back());
+      groups.pop_back();
+      for (std::size_t i = group_start; i < order.size(); ++i) {
+        const Node& node = nodes_[order[i]];
+        if (node.left != kNone) order.push_back(node.left);
+        if (node.right != kNone) order.push_back(node.right);
+      }
+      middles.clear();
+      for (std::size_t i = group_start; i < order.size(); ++i) {
+        if (nodes_[order[i]].middle != kNone) middles.push_back(nodes_[order[i]].middle);
+      }
+      groups.insert(groups.end(), middles.rbegin(), middles.rend());
+    }
+    std::vector<std::uint32_t> renumbered(nodes_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) renumbered[order[i]] = static_cast<std::uint32_t>(i);
+    const auto link = [&](std::uint32_t old) { return old == kNone ? kNone : renumbered[old]; };
+    std::vector<Node> laid;
+    laid.reserve(nodes_.capacity());
+    for (std::uint32_t old : order) {
+      const Node& node = nodes_[old];
+      laid.push_back(Node{node.c, link(node.left), link(node.middle), link(node.right), node.value});
+    }
+    nodes_ = std::move(laid);
+    root_ = 0;
+    next_layout_ = 2 * nodes_.size();
+  }
+
   // The node where a non-empty `key` ends, or kNone; the empty key is stored nowhere.
   std::uint32_t find(std::string_view key) const {
     if (key.empty()) return kNone;
@@ -150,15 +189,14 @@ class TernarySearchTrie {
     char32_t c = next_char(key, at);
     std::uint32_t node = root_;
     while (node != kNone) {
-      if (c < nodes_[node].c) {
-        node = nodes_[node].left;
-      } else if (c > nodes_[node].c) {
-        node = nodes_[node].right;
+      const Node& here = nodes_[node];
+      if (c != here.c) {
+        node = c < here.c ? here.left : here.right;  // a select, not a hard-to-predict branch
       } else if (at == key.size()) {
         return node;
       } else {
         c = next_char(key, at);
-        node = nodes_[node].middle;
+        node = here.middle;
       }
     }
     return kNone;
@@ -166,6 +204,7 @@ class TernarySearchTrie {
 
   std::uint32_t root_ = kNone;
   std::vector<Node> nodes_;
+  std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
   std::vector<std::string> values_;
 };
 
