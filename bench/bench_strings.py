@@ -122,7 +122,9 @@ def find_all(text, pattern):
 
 def search_cases(rng):
     prose = english_like(1_000_000 - 12, rng)
-    at_end, absent = "zephyrquartz", "jumbledvoxes"
+    # Twelve letters without a space: no word run in the prose spells them, and
+    # their first letters are frequent, so no search skips ahead on a rare byte.
+    at_end, absent = "thinkerstool", "whichthatone"
     text = prose + at_end
     assert text.find(at_end) == len(prose) and absent not in text
     dna = "".join(rng.choices("acgt", k=1_000_000))

@@ -378,8 +378,16 @@ def test_suffix_array_matches_a_sort_of_the_suffixes(text, queries):
         assert sa.search(pattern) == [i for i in order if data.startswith(needle, i)]
 
 
+def fibonacci_word(length):
+    a, b = "a", "ab"
+    while len(b) < length:
+        a, b = b, b + a
+    return b[:length]
+
+
 @pytest.mark.parametrize("text", [
     "a" * 200, "ab" * 150, "abc" * 100 + "ab", "a" * 99 + "b" + "a" * 99, "mississippi" * 20, "é" * 100 + "e" * 100,
+    fibonacci_word(3000), "".join(random.Random(7).choices("ab", k=3000)),
 ])
 def test_suffix_array_on_repetitive_texts(text):
     assert SuffixArray(text).get_suffix_array() == suffix_order(text)

@@ -19,9 +19,12 @@ namespace quillmere {
 // Nodes live in one array and link by index, so no walk and no release
 // recurses, however long a key is. Most nodes have one child or none: a node
 // keeps its children as a list sorted by byte (first child, next sibling),
-// 16 bytes a node, and switches to a 256-slot table only once it has more
-// than kListLimit children. Tables thus cost at most 1 KiB per kListLimit + 1
+// 16 bytes a node, and moves them into a 256-slot table only when a child
+// beyond kListLimit comes. Tables thus cost at most 1 KiB per kListLimit + 1
 // nodes, and a lookup reads at most kListLimit siblings per level.
+//
+// An allocation that fails leaves the trie as it was, but for nodes without
+// a value, which no result shows.
 class RWayTrie {
  public:
   RWayTrie() : nodes_(1) {}
@@ -29,13 +32,13 @@ class RWayTrie {
   void insert(std::string_view key, std::string_view value) {
     std::uint32_t node = kRoot;
     for (char byte : key) node = child_or_new(node, static_cast<std::uint8_t>(byte));
-    std::uint32_t& slot = nodes_[node].value;
-    if (slot == kNone) {
-      slot = checked_index(values_.size());
-      values_.emplace_back(value);
-    } else {
+    if (const std::uint32_t slot = nodes_[node].value; slot != kNone) {
       values_[slot].assign(value);
+      return;
     }
+    const std::uint32_t slot = checked_index(values_.size());
+    values_.emplace_back(value);
+    nodes_[node].value = slot;
   }
 
   std::optional<std::string_view> search(std::string_view key) const {
@@ -83,6 +86,7 @@ class RWayTrie {
     std::uint32_t next_sibling = kNone;  // in the parent's list; unused under a table
     std::uint32_t value = kNone;         // index into values_
     std::uint8_t byte = 0;               // the edge from the parent
+    bool has_table = false;
     std::uint16_t child_count = 0;
   };
   using Table = std::array<std::uint32_t, 256>;
@@ -93,18 +97,16 @@ class RWayTrie {
     return static_cast<std::uint32_t>(size);
   }
 
-  bool has_table(const Node& node) const { return node.child_count > kListLimit; }
-
   std::uint32_t child(std::uint32_t parent, std::uint8_t byte) const {
     const Node& node = nodes_[parent];
-    if (has_table(node)) return tables_[node.children][byte];
+    if (node.has_table) return tables_[node.children][byte];
     std::uint32_t c = node.children;
     while (c != kNone && nodes_[c].byte < byte) c = nodes_[c].next_sibling;
     return c != kNone && nodes_[c].byte == byte ? c : kNone;
   }
 
   // The next child in byte order after `from` (or the first one, from kNone).
-  std::uint32_t table_child_after(const Table& table, int from) const {
+  static std::uint32_t table_child_after(const Table& table, int from) {
     for (int b = from + 1; b < 256; ++b) {
       if (table[b] != kNone) return table[b];
     }
@@ -113,12 +115,12 @@ class RWayTrie {
 
   std::uint32_t first_child(std::uint32_t parent) const {
     const Node& node = nodes_[parent];
-    return has_table(node) ? table_child_after(tables_[node.children], -1) : node.children;
+    return node.has_table ? table_child_after(tables_[node.children], -1) : node.children;
   }
 
   std::uint32_t next_child(std::uint32_t parent, std::uint32_t previous) const {
     const Node& node = nodes_[parent];
-    if (has_table(node)) return table_child_after(tables_[node.children], nodes_[previous].byte);
+    if (node.has_table) return table_child_after(tables_[node.children], nodes_[previous].byte);
     return nodes_[previous].next_sibling;
   }
 
@@ -133,29 +135,20 @@ class RWayTrie {
   }
 
   std::uint32_t child_or_new(std::uint32_t parent, std::uint8_t byte) {
-    if (has_table(nodes_[parent])) {
-      if (std::uint32_t found = tables_[nodes_[parent].children][byte]; found != kNone) return found;
-      const std::uint32_t fresh = new_node(byte, kNone);
-      tables_[nodes_[parent].children][byte] = fresh;
-      ++nodes_[parent].child_count;
-      return fresh;
+    if (const std::uint32_t found = child(parent, byte); found != kNone) return found;
+    if (!nodes_[parent].has_table && nodes_[parent].child_count == kListLimit) give_table(parent);
+    const std::uint32_t fresh = checked_index(nodes_.size());
+    nodes_.push_back(Node{kNone, kNone, kNone, byte, false, 0});
+    Node& node = nodes_[parent];
+    if (node.has_table) {
+      tables_[node.children][byte] = fresh;
+    } else {
+      std::uint32_t* link = &node.children;
+      while (*link != kNone && nodes_[*link].byte < byte) link = &nodes_[*link].next_sibling;
+      nodes_[fresh].next_sibling = std::exchange(*link, fresh);
     }
-    std::uint32_t before = kNone, next = nodes_[parent].children;
-    while (next != kNone && nodes_[next].byte < byte) {
-      before = next;
-      next = nodes_[next].next_sibling;
-    }
-    if (next != kNone && nodes_[next].byte == byte) return next;
-    const std::uint32_t fresh = new_node(byte, next);
-    (before == kNone ? nodes_[parent].children : nodes_[before].next_sibling) = fresh;
-    if (++nodes_[parent].child_count > kListLimit) give_table(parent);
+    ++node.child_count;
     return fresh;
-  }
-
-  std::uint32_t new_node(std::uint8_t byte, std::uint32_t next_sibling) {
-    const std::uint32_t index = checked_index(nodes_.size());
-    nodes_.push_back(Node{kNone, next_sibling, kNone, byte, 0});
-    return index;
   }
 
   // Moves the children of `parent` from its list into a new table.
@@ -168,6 +161,7 @@ class RWayTrie {
       c = std::exchange(nodes_[c].next_sibling, kNone);
     }
     nodes_[parent].children = index;
+    nodes_[parent].has_table = true;
   }
 
   void add_if_stored(PrefixMatches& found, const std::string& key, std::uint32_t node) const {

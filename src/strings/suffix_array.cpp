@@ -76,13 +76,10 @@ std::vector<Index> sa_is(std::span<const Symbol> s, Index upper) {
     }
   };
 
-  // LMS positions: S-type right after L-type. lms_rank maps each to its number.
-  std::vector<Index> lms_rank(n, -1), lms;
+  // LMS positions: S-type right after L-type.
+  std::vector<Index> lms;
   for (Index i = 1; i < n; ++i) {
-    if (!is_s[i - 1] && is_s[i]) {
-      lms_rank[i] = static_cast<Index>(lms.size());
-      lms.push_back(i);
-    }
+    if (!is_s[i - 1] && is_s[i]) lms.push_back(i);
   }
   const auto m = static_cast<Index>(lms.size());
   induce(lms);
@@ -90,6 +87,8 @@ std::vector<Index> sa_is(std::span<const Symbol> s, Index upper) {
 
   // The LMS suffixes come out ordered by their LMS substrings; name equal
   // substrings alike and sort the reduced string of names recursively.
+  std::vector<Index> lms_rank(n, -1);  // the number of each LMS position
+  for (Index k = 0; k < m; ++k) lms_rank[lms[k]] = k;
   std::vector<Index> sorted_lms;
   sorted_lms.reserve(m);
   for (Index v : sa) {
@@ -113,7 +112,7 @@ std::vector<Index> sa_is(std::span<const Symbol> s, Index upper) {
     if (!same) ++name;
     reduced[lms_rank[sorted_lms[i]]] = name;
   }
-  lms_rank = {};
+  lms_rank = {};  // not needed below: free it before the recursion
   const std::vector<Index> reduced_sa = sa_is<Index, Index>(reduced, name);
   for (Index i = 0; i < m; ++i) sorted_lms[i] = lms[reduced_sa[i]];
   induce(sorted_lms);

@@ -41,12 +41,14 @@ void append_utf8(std::string& out, char32_t c) {
 
 // Nodes live in one array and link by index: every walk is a loop and the
 // release is the array's, so neither a long key nor a long left or right
-// chain deepens the native stack.
+// chain deepens the native stack. An allocation that fails leaves the trie as
+// it was, but for nodes without a value, which no result shows.
 class TernarySearchTrie {
  public:
   // The empty key has no place in the trie and is refused before any change.
   void insert(std::string_view key, std::string_view value) {
     if (key.empty()) binding::fault("called `Option::unwrap()` on a `None` value");
+    if (nodes_.size() >= next_layout_) lay_out();
     std::size_t at = 0;
     char32_t c = next_char(key, at);
     if (root_ == kNone) root_ = new_node(c);
@@ -69,14 +71,13 @@ class TernarySearchTrie {
       }
       node = nodes_[node].*link;
     }
-    std::uint32_t& slot = nodes_[node].value;
-    if (slot == kNone) {
-      slot = checked_index(values_.size());
-      values_.emplace_back(value);
-    } else {
+    if (const std::uint32_t slot = nodes_[node].value; slot != kNone) {
       values_[slot].assign(value);
+      return;
     }
-    if (nodes_.size() >= next_layout_) lay_out();
+    const std::uint32_t slot = checked_index(values_.size());
+    values_.emplace_back(value);
+    nodes_[node].value = slot;
   }
 
   std::optional<std::string_view> search(std::string_view key) const {
