@@ -1,7 +1,9 @@
 // Four classic substring searches over the UTF-8 bytes of a text. Positions
 // are byte offsets; since text and pattern are whole UTF-8 strings, every
 // match starts and ends on a character boundary.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,12 @@ using Positions = std::vector<std::uint64_t>;
 
 inline std::uint8_t byte_at(Bytes s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
+// A signal check for a loop over windows that compare up to m bytes each
+// (n * m steps at worst): about one check per 2^20 bytes compared.
+binding::SignalCheck window_signal_check(std::size_t m) {
+  return binding::SignalCheck(static_cast<unsigned>(std::bit_floor(std::max<std::size_t>(1, (std::size_t{1} << 20) / m))));
+}
+
 // Every offset 0..n: where the empty pattern occurs.
 Positions every_offset(std::size_t n) {
   Positions all(n + 1);
@@ -36,7 +44,7 @@ std::int64_t brute_force_search(Bytes text, Bytes pattern) {
   if (m == 0) return 0;
   const char* const begin = text.data();
   const char* const last_start = begin + (n - m);
-  binding::SignalCheck signals;  // n * m steps at worst
+  binding::SignalCheck signals = window_signal_check(m);
   for (const char* at = begin; at <= last_start; ++at) {
     at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last_start - at) + 1));
     if (at == nullptr) break;
@@ -90,7 +98,7 @@ std::optional<std::uint64_t> boyer_moore_search(Bytes text, Bytes pattern) {
   for (std::size_t i = 0; i + 1 < m; ++i) skip[byte_at(pattern, i)] = m - 1 - i;
 
   const std::uint8_t last = byte_at(pattern, m - 1);
-  binding::SignalCheck signals;  // n * m steps at worst
+  binding::SignalCheck signals = window_signal_check(m);
   for (std::size_t e = m - 1; e < n; e += skip[byte_at(text, e)]) {
     signals.tick();
     // The last byte first; the rest, still right to left, in one memcmp.
@@ -160,7 +168,7 @@ Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
 
   Positions matches;
   const std::size_t last_start = n - m;
-  binding::SignalCheck signals;  // n * m steps at worst, when every window hashes alike
+  binding::SignalCheck signals = window_signal_check(m);  // when many windows hash alike
   for (std::size_t i = 0;; ++i) {
     if (pattern_hash == text_hash) {
       signals.tick();
