@@ -1,6 +1,8 @@
 """Tries, substring searches and the suffix array: byte offsets, exact results and deep inputs."""
 
 import random
+import signal
+import time
 
 import pytest
 from hypothesis import given, settings, strategies as st
@@ -209,6 +211,29 @@ def test_rabin_karp_long_pattern_with_the_largest_modulus():
     text = text[:5000] + pattern + text[5000:] + pattern
     assert len(pattern.encode()) >= 1000
     assert RabinKarpSearch(text, pattern, 2**64 - 1) == all_offsets(text, pattern) == KMPSearch(text, pattern)
+
+
+LONG_TEXT = "a" * 4_000_000
+LONG_PATTERN = "a" * 400_000 + "b"  # every window compares its 400,000 leading bytes
+
+
+@pytest.mark.parametrize("search", [
+    lambda: BrutalForceSearch(LONG_TEXT, LONG_PATTERN),
+    lambda: BoyerMooreSearch(LONG_TEXT, LONG_PATTERN[:-2] + "ba"),
+    lambda: RabinKarpSearch(LONG_TEXT, LONG_PATTERN, 1),
+], ids=["brute-force", "boyer-moore", "rabin-karp"])
+def test_quadratic_searches_stop_on_ctrl_c(search):
+    # A timer signal stands in for Ctrl-C: the kernel delivers it while the call holds the GIL.
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
+    start = time.monotonic()
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.2)
+        with pytest.raises(KeyboardInterrupt):
+            search()  # minutes of work without the interruption
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert time.monotonic() - start < 5
 
 
 # --- tries --------------------------------------------------------------------------------------
