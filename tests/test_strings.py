@@ -92,7 +92,8 @@ def test_search_and_suffix_array_docstrings():
 
 
 @pytest.mark.parametrize("call, error, message", [
-    (lambda: BrutalForceSearch(b"abc", "a"), TypeError, "argument 'text': 'bytes' object cannot be converted to 'PyString'"),
+    (lambda: BrutalForceSearch(b"abc", "a"), TypeError,
+     "argument 'text': 'bytes' object cannot be converted to 'PyString'"),
     (lambda: KMPSearch("abc", 1), TypeError, "argument 'pattern': 'int' object cannot be converted to 'PyString'"),
     (lambda: RabinKarpSearch(1, 2, 1.5), TypeError, "argument 'text': 'int' object cannot be converted to 'PyString'"),
     (lambda: RabinKarpSearch("a", "a", 1.5), TypeError,
@@ -100,7 +101,8 @@ def test_search_and_suffix_array_docstrings():
     (lambda: RabinKarpSearch("a", "a", -1), OverflowError, "can't convert negative int to unsigned"),
     (lambda: RabinKarpSearch("a", "a", 2**64), OverflowError, "int too big to convert"),
     (lambda: RabinKarpSearch("a", "a"), TypeError, "RabinKarpSearch() missing 1 required positional argument: 'prime'"),
-    (lambda: BoyerMooreSearch("a", "a", "a"), TypeError, "BoyerMooreSearch() takes 2 positional arguments but 3 were given"),
+    (lambda: BoyerMooreSearch("a", "a", "a"), TypeError,
+     "BoyerMooreSearch() takes 2 positional arguments but 3 were given"),
     (lambda: SuffixArray(["a"]), TypeError, "argument 'text': 'list' object cannot be converted to 'PyString'"),
     (lambda: SuffixArray("a").search(None), TypeError,
      "argument 'pattern': 'NoneType' object cannot be converted to 'PyString'"),

@@ -26,7 +26,8 @@ inline std::uint8_t byte_at(Bytes s, std::size_t i) { return static_cast<std::ui
 // A signal check for a loop over windows that compare up to m bytes each
 // (n * m steps at worst): about one check per 2^20 bytes compared.
 binding::SignalCheck window_signal_check(std::size_t m) {
-  return binding::SignalCheck(static_cast<unsigned>(std::bit_floor(std::max<std::size_t>(1, (std::size_t{1} << 20) / m))));
+  const std::size_t windows = std::max<std::size_t>(1, (std::size_t{1} << 20) / m);
+  return binding::SignalCheck(static_cast<unsigned>(std::bit_floor(windows)));
 }
 
 // Every offset 0..n: where the empty pattern occurs.
@@ -88,8 +89,9 @@ Positions kmp_search(Bytes text, Bytes pattern) {
   return matches;
 }
 
-// Boyer-Moore in Horspool's form: compare right to left, then shift by the
-// skip of the text byte under the pattern's last position.
+// Boyer-Moore in Horspool's form: test each window from its last byte, and on
+// a mismatch shift by the skip of the text byte under the pattern's last
+// position.
 std::optional<std::uint64_t> boyer_moore_search(Bytes text, Bytes pattern) {
   const std::size_t n = text.size(), m = pattern.size();
   if (m == 0) return 0;
@@ -101,7 +103,8 @@ std::optional<std::uint64_t> boyer_moore_search(Bytes text, Bytes pattern) {
   binding::SignalCheck signals = window_signal_check(m);
   for (std::size_t e = m - 1; e < n; e += skip[byte_at(text, e)]) {
     signals.tick();
-    // The last byte first; the rest, still right to left, in one memcmp.
+    // The last byte first, then the rest in one memcmp: only whether all
+    // bytes are equal matters, not the order in which they are compared.
     if (byte_at(text, e) == last && std::memcmp(text.data() + e - (m - 1), pattern.data(), m - 1) == 0) {
       return e - (m - 1);
     }
