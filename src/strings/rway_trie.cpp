@@ -58,22 +58,18 @@ class RWayTrie {
     std::vector<std::uint32_t> path{start};
     std::uint32_t next = first_child(start);
     while (true) {
-      if (next != kNone) {
-        key.push_back(static_cast<char>(nodes_[next].byte));
-        path.push_back(next);
-        add_if_stored(found, key, next);
-        next = first_child(next);
-        continue;
-      }
-      while (next == kNone && path.size() > 1) {
+      while (next == kNone && path.size() > 1) {  // climb to the nearest unvisited sibling
         const std::uint32_t done = path.back();
         path.pop_back();
         key.pop_back();
         next = next_child(path.back(), done);
       }
-      if (next == kNone) break;
+      if (next == kNone) return found;
+      key.push_back(static_cast<char>(nodes_[next].byte));
+      path.push_back(next);
+      add_if_stored(found, key, next);
+      next = first_child(next);
     }
-    return found;
   }
 
  private:
