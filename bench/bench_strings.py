@@ -5,6 +5,7 @@ pygtrie and pydivsufsort are optional: their rows appear only where they can be 
 
 import random
 import string
+import sys
 
 import quillmere
 from run import Case
@@ -13,10 +14,12 @@ try:
     import pygtrie
 except ImportError:
     pygtrie = None
+    print("skipped: rows against pygtrie (not installed)", file=sys.stderr)
 try:
     import pydivsufsort
 except ImportError:
     pydivsufsort = None
+    print("skipped: rows against pydivsufsort (not installed)", file=sys.stderr)
 
 WORDS = ("the of and to in is was that for on with as by at from his her which but not be are this have had "
          "one they you were all their there been has when who will more would into its some time these than "
