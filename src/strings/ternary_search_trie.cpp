@@ -14,31 +14,6 @@
 #include "strings/trie_surface.hpp"
 
 namespace quillmere {
-namespace {
-
-// Reads the code point that starts at byte `at` of valid UTF-8 and moves `at` past it.
-char32_t next_char(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<std::uint8_t>(text[at++]);
-  if (lead < 0x80) return lead;
-  const int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t c = lead & (0x3F >> continuations);
-  for (int k = 0; k < continuations; ++k) c = (c << 6) | (static_cast<std::uint8_t>(text[at++]) & 0x3F);
-  return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  const int continuations = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-  static constexpr std::uint8_t kLeadMarks[] = {0, 0xC0, 0xE0, 0xF0};
-  out.push_back(static_cast<char>(kLeadMarks[continuations] | (c >> (6 * continuations))));
-  for (int k = continuations - 1; k >= 0; --k) out.push_back(static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F)));
-}
-
-}  // namespace
-
 // Nodes live in one array and link by index: every walk is a loop and the
 // release is the array's, so neither a long key nor a long left or right
 // chain deepens the native stack. An allocation that fails leaves the trie as
@@ -50,7 +25,7 @@ class TernarySearchTrie {
     if (key.empty()) binding::fault("called `Option::unwrap()` on a `None` value");
     if (nodes_.size() >= next_layout_) lay_out();
     std::size_t at = 0;
-    char32_t c = next_char(key, at);
+    char32_t c = binding::next_char(key, at);
     if (root_ == kNone) root_ = new_node(c);
     std::uint32_t node = root_;
     while (true) {
@@ -62,7 +37,7 @@ class TernarySearchTrie {
       } else if (at == key.size()) {
         break;
       } else {
-        c = next_char(key, at);
+        c = binding::next_char(key, at);
         link = &Node::middle;
       }
       if (nodes_[node].*link == kNone) {
@@ -112,7 +87,7 @@ class TernarySearchTrie {
       pending.pop_back();
       const Node& node = nodes_[index];
       key.resize(length);
-      append_utf8(key, node.c);
+      binding::append_utf8(key, node.c);
       if (node.value != kNone) found.entries.emplace_back(key, values_[node.value]);
       // The middle subtree is taken first, while key still ends with this character.
       if (node.right != kNone) pending.push_back({node.right, length});
@@ -187,7 +162,7 @@ class TernarySearchTrie {
   std::uint32_t find(std::string_view key) const {
     if (key.empty()) return kNone;
     std::size_t at = 0;
-    char32_t c = next_char(key, at);
+    char32_t c = binding::next_char(key, at);
     std::uint32_t node = root_;
     while (node != kNone) {
       const Node& here = nodes_[node];
@@ -196,7 +171,7 @@ class TernarySearchTrie {
       } else if (at == key.size()) {
         return node;
       } else {
-        c = next_char(key, at);
+        c = binding::next_char(key, at);
         node = here.middle;
       }
     }

@@ -1,25 +1,16 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "binding/text.hpp"
 
 // What the two tries show Python alike: the result of a prefix query and the
 // docstrings of their methods.
 namespace quillmere {
 
 // The entries that a prefix query found, each stored key once, with views of
-// the values in the trie. The binding turns it into a dict (it has the shape
-// of a map) while the trie is still borrowed.
-struct PrefixMatches {
-  using key_type = std::string;
-  using mapped_type = std::string_view;
-
-  std::vector<std::pair<std::string, std::string_view>> entries;
-
-  auto begin() const { return entries.begin(); }
-  auto end() const { return entries.end(); }
-};
+// the values in the trie; they become a dict while the trie is still borrowed.
+using PrefixMatches = binding::DictEntries<std::string, std::string_view>;
 
 inline constexpr const char* kTrieInsertDoc =
     "Insert a key-value pair into the trie.\n\nArgs:\n    key (str): The key to insert.\n    value (str): The value "
