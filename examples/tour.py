@@ -45,6 +45,14 @@ for u, v, w in ((1, 2, 7), (2, 1, 7), (1, 3, 2), (3, 1, 2), (3, 2, 3), (2, 3, 3)
     roads.add_edge(u, v, w)
 print("dijkstra 1 -> 2", roads.dijkstra(1, 2), "kruskal", roads.kruskal())
 
+# String search and tries (offsets count UTF-8 bytes).
+trie = q.TernarySearchTrie()
+for key, value in (("cat", "1"), ("car", "2"), ("dog", "3")):
+    trie.insert(key, value)
+print("keys under 'ca':", sorted(trie.keys_with_prefix("ca").items()), "search 'dog':", trie.search("dog"))
+print("suffix array of 'banana'", q.SuffixArray("banana").get_suffix_array())
+print("KMPSearch", q.KMPSearch("abracadabra", "abra"), "BoyerMooreSearch", q.BoyerMooreSearch("abracadabra", "cad"))
+
 # Automata and regular expressions.
 s0, s1 = q.State(0), q.State(1)
 nfa = q.NFA(s0, [s1])
