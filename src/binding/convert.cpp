@@ -6,7 +6,7 @@ void raise_out_of_range() {
   raise(PyExc_OverflowError, "out of range integral type conversion attempted");
 }
 
-std::int64_t read_i64(PyObject* object) {
+std::int64_t read_long(PyObject* object) {
   long value = PyLong_AsLong(object);
   if (value == -1 && PyErr_Occurred()) throw_python_error();
   return value;

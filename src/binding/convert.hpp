@@ -34,7 +34,16 @@ struct StrArg {
   PyObject* object;
 };
 
-std::int64_t read_i64(PyObject* object);
+std::int64_t read_long(PyObject* object);
+
+// The common small int is read in place; anything else goes through the
+// interpreter's conversion (bool, __index__, big ints and their errors).
+inline std::int64_t read_i64(PyObject* object) {
+  if (PyLong_CheckExact(object) && _PyLong_IsCompact(reinterpret_cast<PyLongObject*>(object))) {
+    return _PyLong_CompactValue(reinterpret_cast<PyLongObject*>(object));
+  }
+  return read_long(object);
+}
 std::uint64_t read_u64(PyObject* object);
 double read_f64(PyObject* object);
 std::string_view read_text(PyObject* object);
