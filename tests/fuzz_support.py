@@ -439,8 +439,12 @@ texts = st.one_of(st.sampled_from(TEXT_EDGES), st.text(max_size=12),
 
 I32S = st.one_of(st.integers(-3, 10), st.sampled_from([I32_MIN, I32_MAX, 0, -1]), st.integers(I32_MIN, I32_MAX))
 U64S = st.one_of(st.integers(0, 10), st.sampled_from([U64_MAX, 2**63, 2**63 - 1, 2**32, 2**31]), st.integers(0, U64_MAX))
-# A size allocates that many entries: small, or far beyond any memory (never in between).
-SIZES = st.one_of(st.integers(0, 12), st.sampled_from([2**44, 2**59, 2**60, 2**61, U64_MAX]))
+# A size allocates that many entries: small, or beyond any memory, never in between. Under
+# the sanitizer a failed allocation aborts rather than throwing, so there only the sizes
+# refused before allocating count as beyond.
+BEYOND_MEMORY = 2**60 if UNDER_ASAN else 2**44
+SIZES = st.one_of(st.integers(0, 12),
+                  st.sampled_from([size for size in [2**44, 2**59, 2**60, 2**61, U64_MAX] if size >= BEYOND_MEMORY]))
 PRIMES = st.one_of(st.sampled_from([0, 1, 2, 101, 2**31 - 1, 2**56, 2**56 + 1, 2**61 - 1, U64_MAX]), st.integers(0, U64_MAX))
 F64S = st.one_of(st.integers(-5, 5).map(float), st.sampled_from(FLOAT_EDGES), st.floats())
 CHARS = st.one_of(st.characters(), st.sampled_from(["", "ab", "\ud800", "\0", "*", "."]))
@@ -613,7 +617,7 @@ def near(kind):
 
 def safe_size(value):
     """A size that allocates little or is refused at once: never gigabytes."""
-    return not (isinstance(value, int) and 12 < value < 2**44)
+    return not (isinstance(value, int) and 12 < value < BEYOND_MEMORY)
 
 
 ANYTHING = anything()
@@ -916,7 +920,7 @@ def items_of(sequence):
             sequence.iterator, list(sequence.items))
     if isinstance(sequence, Items):
         items = list(sequence.items)
-        if sequence.fail_at is not None and sequence.fail_at < len(items):
+        if sequence.fail_at is not None and sequence.fail_at <= len(items):
             return items[:sequence.fail_at] + [Refused(ValueError)]
         return items
     raise AssertionError(type(sequence))
