@@ -4,55 +4,52 @@
 #include "binding/class.hpp"
 #include "binding/function.hpp"
 
-// Until every export has landed, the registration skips the missing ones.
-#define QUILLMERE_PENDING __attribute__((weak))
-
 namespace quillmere::exports {
 
-extern const binding::ClassEntry UnionFind QUILLMERE_PENDING;
-extern const binding::ClassEntry StackI32 QUILLMERE_PENDING;
-extern const binding::ClassEntry StackF64 QUILLMERE_PENDING;
-extern const binding::ClassEntry QueueI32 QUILLMERE_PENDING;
-extern const binding::ClassEntry QueueF64 QUILLMERE_PENDING;
-extern const binding::ClassEntry Heap QUILLMERE_PENDING;
-extern const binding::ClassEntry BinarySearchTree QUILLMERE_PENDING;
-extern const binding::ClassEntry PriorityQueue QUILLMERE_PENDING;
-extern const binding::ClassEntry BTree QUILLMERE_PENDING;
-extern const binding::ClassEntry LineSegment QUILLMERE_PENDING;
-extern const binding::ClassEntry KdTree QUILLMERE_PENDING;
-extern const binding::ClassEntry IntervalTree QUILLMERE_PENDING;
-extern const binding::ClassEntry Graph QUILLMERE_PENDING;
-extern const binding::ClassEntry Digraph QUILLMERE_PENDING;
-extern const binding::ClassEntry WeightedGraph QUILLMERE_PENDING;
-extern const binding::ClassEntry SuffixArray QUILLMERE_PENDING;
-extern const binding::ClassEntry RWayTrie QUILLMERE_PENDING;
-extern const binding::ClassEntry TernarySearchTrie QUILLMERE_PENDING;
-extern const binding::ClassEntry NFA QUILLMERE_PENDING;
-extern const binding::ClassEntry Symbol QUILLMERE_PENDING;
-extern const binding::ClassEntry State QUILLMERE_PENDING;
-extern const binding::ClassEntry Regex QUILLMERE_PENDING;
-extern const binding::ClassEntry Simplex QUILLMERE_PENDING;
+extern const binding::ClassEntry UnionFind;
+extern const binding::ClassEntry StackI32;
+extern const binding::ClassEntry StackF64;
+extern const binding::ClassEntry QueueI32;
+extern const binding::ClassEntry QueueF64;
+extern const binding::ClassEntry Heap;
+extern const binding::ClassEntry BinarySearchTree;
+extern const binding::ClassEntry PriorityQueue;
+extern const binding::ClassEntry BTree;
+extern const binding::ClassEntry LineSegment;
+extern const binding::ClassEntry KdTree;
+extern const binding::ClassEntry IntervalTree;
+extern const binding::ClassEntry Graph;
+extern const binding::ClassEntry Digraph;
+extern const binding::ClassEntry WeightedGraph;
+extern const binding::ClassEntry SuffixArray;
+extern const binding::ClassEntry RWayTrie;
+extern const binding::ClassEntry TernarySearchTrie;
+extern const binding::ClassEntry NFA;
+extern const binding::ClassEntry Symbol;
+extern const binding::ClassEntry State;
+extern const binding::ClassEntry Regex;
+extern const binding::ClassEntry Simplex;
 
-extern const binding::Function Binary_search QUILLMERE_PENDING;
-extern const binding::Function Selection QUILLMERE_PENDING;
-extern const binding::Function Insertion QUILLMERE_PENDING;
-extern const binding::Function Shell QUILLMERE_PENDING;
-extern const binding::Function Quick QUILLMERE_PENDING;
-extern const binding::Function Merge QUILLMERE_PENDING;
-extern const binding::Function Knuth QUILLMERE_PENDING;
-extern const binding::Function Convex_hull QUILLMERE_PENDING;
-extern const binding::Function Heapsort QUILLMERE_PENDING;
-extern const binding::Function MsdRadix QUILLMERE_PENDING;
-extern const binding::Function LsdRadix QUILLMERE_PENDING;
-extern const binding::Function RadixQuicksort QUILLMERE_PENDING;
-extern const binding::Function BrutalForceSearch QUILLMERE_PENDING;
-extern const binding::Function KMPSearch QUILLMERE_PENDING;
-extern const binding::Function BoyerMooreSearch QUILLMERE_PENDING;
-extern const binding::Function RabinKarpSearch QUILLMERE_PENDING;
-extern const binding::Function HuffmanCodes QUILLMERE_PENDING;
-extern const binding::Function RunLengthEncode QUILLMERE_PENDING;
-extern const binding::Function RunLengthDecode QUILLMERE_PENDING;
-extern const binding::Function LZWCompress QUILLMERE_PENDING;
-extern const binding::Function LZWDecompress QUILLMERE_PENDING;
+extern const binding::Function Binary_search;
+extern const binding::Function Selection;
+extern const binding::Function Insertion;
+extern const binding::Function Shell;
+extern const binding::Function Quick;
+extern const binding::Function Merge;
+extern const binding::Function Knuth;
+extern const binding::Function Convex_hull;
+extern const binding::Function Heapsort;
+extern const binding::Function MsdRadix;
+extern const binding::Function LsdRadix;
+extern const binding::Function RadixQuicksort;
+extern const binding::Function BrutalForceSearch;
+extern const binding::Function KMPSearch;
+extern const binding::Function BoyerMooreSearch;
+extern const binding::Function RabinKarpSearch;
+extern const binding::Function HuffmanCodes;
+extern const binding::Function RunLengthEncode;
+extern const binding::Function RunLengthDecode;
+extern const binding::Function LZWCompress;
+extern const binding::Function LZWDecompress;
 
 }  // namespace quillmere::exports

@@ -33,21 +33,19 @@ const Function* const main_functions[] = {
 const ClassEntry* const my_nfa_classes[] = {&exports::State, &exports::Symbol, &exports::NFA};
 const ClassEntry* const digraph_classes[] = {&exports::Digraph};
 
-template <auto& Classes, auto& Functions>
-void fill(PyObject* module) {
-  for (const ClassEntry* entry : Classes) {
-    if (entry != nullptr) binding::add_class(module, *entry);
-  }
-  for (const Function* function : Functions) {
-    if (function != nullptr) binding::add_function(module, *function);
-  }
+void fill_main(PyObject* module) {
+  for (const ClassEntry* entry : main_classes) binding::add_class(module, *entry);
+  for (const Function* function : main_functions) binding::add_function(module, *function);
 }
 
-constexpr const Function* no_functions[] = {nullptr};
+template <auto& Classes>
+void fill_with(PyObject* module) {
+  for (const ClassEntry* entry : Classes) binding::add_class(module, *entry);
+}
 
-binding::ModuleDefinition main_module{binding::module_def("quillmere"), &fill<main_classes, main_functions>};
-binding::ModuleDefinition my_nfa_module{binding::module_def("my_nfa"), &fill<my_nfa_classes, no_functions>};
-binding::ModuleDefinition digraph_module{binding::module_def("digraph"), &fill<digraph_classes, no_functions>};
+binding::ModuleDefinition main_module{binding::module_def("quillmere"), &fill_main};
+binding::ModuleDefinition my_nfa_module{binding::module_def("my_nfa"), &fill_with<my_nfa_classes>};
+binding::ModuleDefinition digraph_module{binding::module_def("digraph"), &fill_with<digraph_classes>};
 
 }  // namespace
 }  // namespace quillmere

@@ -843,7 +843,7 @@ def test_flow_value_matches_edmonds_karp(edges, source, sink):
 
 # ---------------------------------------------------------------- deep, wide and looping inputs
 
-def test_rulings_end_promptly(run_python):
+def test_looping_inputs_end_promptly(run_python):
     out = output(run_python, """
         from quillmere import WeightedGraph
         g = WeightedGraph()

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "automata/utf8.hpp"
 #include "binding/binding.hpp"
 #include "exports.hpp"
 
@@ -40,7 +39,7 @@ struct Symbol {
   static Symbol epsilon() { return {{Label::kEpsilon}}; }
   static Symbol of(char32_t c) { return {{c}}; }
 
-  std::string repr() const { return label.is_epsilon() ? "Epsilon" : "Char(" + utf8(label.value) + ")"; }
+  std::string repr() const { return label.is_epsilon() ? "Epsilon" : "Char(" + binding::utf8(label.value) + ")"; }
 };
 
 // A nondeterministic automaton with ε-moves over characters. It checks
@@ -137,7 +136,7 @@ class NFA {
     add(current, start_);
     close(current);
     for (std::size_t pos = 0; pos < text.size();) {
-      const char32_t c = next_char(text, pos);
+      const char32_t c = binding::next_char(text, pos);
       for (std::uint32_t node : current) building.clear(node);
       next.clear();
       for (std::uint32_t node : current) {

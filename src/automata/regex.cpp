@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "automata/utf8.hpp"
 #include "binding/binding.hpp"
 #include "exports.hpp"
 
@@ -25,7 +24,7 @@ class Regex {
   // starred, so "**" is a starred "*" and "a**" is "a*" then a literal "*".
   explicit Regex(std::string_view pattern) {
     for (std::size_t pos = 0; pos < pattern.size();) {
-      const char32_t c = next_char(pattern, pos);
+      const char32_t c = binding::next_char(pattern, pos);
       const bool star = pos < pattern.size() && pattern[pos] == '*';
       if (star) ++pos;
       elements_.push_back({c, star});
@@ -45,10 +44,10 @@ class Regex {
     if (add(current, 0)) return true;
     for (std::size_t pos = 0; pos < text.size();) {
       if (std::optional<char32_t> awaited = awaited_character(current)) {
-        pos = text.find(utf8(*awaited), pos);
+        pos = text.find(binding::utf8(*awaited), pos);
         if (pos == std::string_view::npos) return false;
       }
-      const char32_t c = next_char(text, pos);
+      const char32_t c = binding::next_char(text, pos);
       next.clear();
       for (std::size_t p : current) {
         signals.tick();

@@ -10,3 +10,4 @@
 #include "object.hpp"
 #include "os_random.hpp"
 #include "print.hpp"
+#include "text.hpp"

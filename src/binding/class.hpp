@@ -15,7 +15,10 @@
 //       binding::method<"add", &Counter::add, "amount">("Adds `amount`."),
 //       binding::method<"total", &Counter::total>("Returns the total."));
 //
-// A method taking `const T&` (or a const member function) borrows the
+//   const binding::ClassEntry exports::Counter = binding::class_entry<quillmere::Counter>;
+//
+// (the entry being defined hides a type of the same name, hence the qualified
+// name). A method taking `const T&` (or a const member function) borrows the
 // instance for shared use, one taking `T&` for exclusive use.
 namespace quillmere::binding {
 

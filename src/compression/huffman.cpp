@@ -68,25 +68,8 @@ struct RarerFirst {
   bool operator()(const Queued& a, const Queued& b) const { return a.freq > b.freq; }
 };
 
-// The table in ascending character order, which the binding turns into a
-// dict in that order. The codes are views into one buffer, a vector because
-// moving one keeps its storage in place.
-class CodeTable {
- public:
-  using key_type = char32_t;
-  using mapped_type = std::string_view;
-
-  CodeTable() = default;
-  CodeTable(std::vector<char> bits, std::vector<std::pair<char32_t, std::string_view>> entries)
-      : bits_(std::move(bits)), entries_(std::move(entries)) {}
-
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-
- private:
-  std::vector<char> bits_;
-  std::vector<std::pair<char32_t, std::string_view>> entries_;  // views into bits_
-};
+// The table in ascending character order, which becomes a dict in that order.
+using CodeTable = binding::DictEntries<char32_t, std::string>;
 
 // Depth first, the "0" side before the "1" side; `prefix` holds the path of
 // the node visited last, which runs through the parent of the next one. The
@@ -97,12 +80,8 @@ CodeTable assign_codes(const std::vector<Node>& nodes, std::size_t leaves, std::
     std::uint32_t depth;
     char bit;
   };
-  struct Span {
-    std::size_t offset;
-    std::size_t length;
-  };
-  std::vector<Span> spans(leaves);
-  std::vector<char> bits;
+  CodeTable table;
+  table.entries.resize(leaves);
   std::string prefix;
   std::vector<Step> stack{{root, 0, '\0'}};
   while (!stack.empty()) {
@@ -112,19 +91,13 @@ CodeTable assign_codes(const std::vector<Node>& nodes, std::size_t leaves, std::
     if (step.depth > 0) prefix.back() = step.bit;
     const Node& node = nodes[step.node];
     if (node.is_leaf()) {
-      spans[step.node] = {bits.size(), prefix.size()};
-      bits.insert(bits.end(), prefix.begin(), prefix.end());
+      table.entries[step.node] = {node.ch, prefix};
     } else {
       stack.push_back({node.right, step.depth + 1, '1'});
       stack.push_back({node.left, step.depth + 1, '0'});
     }
   }
-  std::vector<std::pair<char32_t, std::string_view>> entries;
-  entries.reserve(leaves);
-  for (std::size_t leaf = 0; leaf < leaves; ++leaf) {
-    entries.emplace_back(nodes[leaf].ch, std::string_view(bits.data() + spans[leaf].offset, spans[leaf].length));
-  }
-  return CodeTable(std::move(bits), std::move(entries));
+  return table;
 }
 
 // Leaves enter the heap in ascending code-point order. Sums of counts never
@@ -148,22 +121,11 @@ CodeTable huffman_codes(const CharCounts& counts) {
   return assign_codes(nodes, leaves, root->node);
 }
 
-// Only a wide str can hold a lone surrogate; its UTF-8 conversion then raises
-// the interpreter's own error.
-void refuse_lone_surrogates(PyObject* text) {
-  if (PyUnicode_KIND(text) == PyUnicode_1BYTE_KIND) return;
-  for (Py_ssize_t i = 0; i < PyUnicode_GET_LENGTH(text); ++i) {
-    if (Py_UNICODE_IS_SURROGATE(PyUnicode_READ_CHAR(text, i))) binding::read_text(text);
-  }
-}
-
 CodeTable huffman_codes_of(binding::StrArg input) {
-  PyObject* text = input.object;
-  refuse_lone_surrogates(text);
-  const int kind = PyUnicode_KIND(text);
-  const void* data = PyUnicode_DATA(text);
-  CharCounts counts(PyUnicode_MAX_CHAR_VALUE(text));
-  for (Py_ssize_t i = 0; i < PyUnicode_GET_LENGTH(text); ++i) counts.add(PyUnicode_READ(kind, data, i));
+  CharCounts counts(PyUnicode_MAX_CHAR_VALUE(input.object));
+  binding::visit_code_points(input.object, [&](auto text) {
+    for (Py_UCS4 c : text) counts.add(c);
+  });
   return huffman_codes(counts);
 }
 

@@ -160,12 +160,7 @@ std::vector<std::uint16_t> lzw_compress_text(binding::StrArg input) {
 
 binding::Ref lzw_decompress(std::vector<std::uint16_t> compressed) {
   const LzwDecoder decoder(compressed);
-  if (decoder.length() > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) {
-    PyErr_NoMemory();
-    throw binding::PythonError{};
-  }
-  binding::Ref text =
-      binding::Ref::steal(binding::check(PyUnicode_New(static_cast<Py_ssize_t>(decoder.length()), decoder.max_char())));
+  binding::Ref text = binding::new_str(decoder.length(), decoder.max_char());
   decoder.write(PyUnicode_1BYTE_DATA(text.get()));
   return text;
 }

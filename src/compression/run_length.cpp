@@ -36,16 +36,6 @@ void for_each_pair(std::span<const Char> text, Emit&& emit) {
   }
 }
 
-// A new str to be filled in place: sizes and the widest character are known
-// in advance, so the result is made once, in its final form.
-binding::Ref new_str(std::uint64_t length, Py_UCS4 max_char) {
-  if (length > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) {
-    PyErr_NoMemory();
-    throw binding::PythonError{};
-  }
-  return binding::Ref::steal(binding::check(PyUnicode_New(static_cast<Py_ssize_t>(length), max_char)));
-}
-
 // Each run takes one character and at most as many digits as it has
 // characters: twice the text bounds the result. It holds every character of
 // the text and ASCII digits, so given the text's widest storage value it
@@ -61,7 +51,7 @@ binding::Ref encode(std::span<const Char> text, Py_UCS4 max_char) {
     out = std::copy(digits, std::to_chars(digits, digits + sizeof digits, run).ptr, out);
   });
   const auto length = static_cast<std::size_t>(out - encoded.get());
-  binding::Ref result = new_str(length, max_char);
+  binding::Ref result = binding::new_str(length, max_char);
   std::copy_n(encoded.get(), length, static_cast<Char*>(PyUnicode_DATA(result.get())));
   return result;
 }
@@ -75,7 +65,7 @@ binding::Ref decode(std::span<const Char> text) {
     length = binding::checked_add<std::uint64_t>(length, count);
     if (count > 0 && c > max_char) max_char = c;
   });
-  binding::Ref result = new_str(length, max_char);
+  binding::Ref result = binding::new_str(length, max_char);
   const int kind = PyUnicode_KIND(result.get());
   void* data = PyUnicode_DATA(result.get());
   Py_ssize_t end = 0;
@@ -85,35 +75,13 @@ binding::Ref decode(std::span<const Char> text) {
   return result;
 }
 
-// Only a wide str can hold a lone surrogate; its UTF-8 conversion then raises
-// the interpreter's own error.
-template <class Char>
-std::span<const Char> encodable(std::span<const Char> chars, PyObject* text) {
-  if (std::ranges::any_of(chars, [](Char c) { return Py_UNICODE_IS_SURROGATE(c); })) binding::read_text(text);
-  return chars;
-}
-
-// Calls walk(span) with the str's code points, a span of its own storage.
-template <class Walk>
-binding::Ref with_code_points(PyObject* text, Walk&& walk) {
-  const void* data = PyUnicode_DATA(text);
-  const auto size = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text));
-  switch (PyUnicode_KIND(text)) {
-    case PyUnicode_1BYTE_KIND:
-      return walk(std::span(static_cast<const Py_UCS1*>(data), size));
-    case PyUnicode_2BYTE_KIND:
-      return walk(encodable(std::span(static_cast<const Py_UCS2*>(data), size), text));
-    default:
-      return walk(encodable(std::span(static_cast<const Py_UCS4*>(data), size), text));
-  }
-}
-
 binding::Ref run_length_encode(binding::StrArg s) {
-  return with_code_points(s.object, [&](auto text) { return encode(text, PyUnicode_MAX_CHAR_VALUE(s.object)); });
+  return binding::visit_code_points(s.object,
+                                    [&](auto text) { return encode(text, PyUnicode_MAX_CHAR_VALUE(s.object)); });
 }
 
 binding::Ref run_length_decode(binding::StrArg s) {
-  return with_code_points(s.object, [](auto text) { return decode(text); });
+  return binding::visit_code_points(s.object, [](auto text) { return decode(text); });
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+"""Tries, substring searches and the suffix array against their usual Python peers.
+
+pygtrie and pydivsufsort are optional: their rows appear only where they can be imported.
+"""
+
+import random
+import string
+import sys
+
+import quillmere
+from run import Case
+
+try:
+    import pygtrie
+except ImportError:
+    pygtrie = None
+    print("skipped: rows against pygtrie (not installed)", file=sys.stderr)
+try:
+    import pydivsufsort
+except ImportError:
+    pydivsufsort = None
+    print("skipped: rows against pydivsufsort (not installed)", file=sys.stderr)
+
+WORDS = ("the of and to in is was that for on with as by at from his her which but not be are this have had "
+         "one they you were all their there been has when who will more would into its some time these than "
+         "only other after first also new could made most over such where through people years between").split()
+
+
+def english_like(size, rng):
+    words, length = [], 0
+    while length < size:
+        word = rng.choice(WORDS)
+        words.append(word)
+        length += len(word) + 1
+    return " ".join(words)[:size]
+
+
+def random_keys(count, rng):
+    alphabet = string.ascii_letters + string.digits
+    keys = set()
+    while len(keys) < count:
+        keys.add("".join(rng.choices(alphabet, k=rng.randint(8, 16))))
+    return list(keys)
+
+
+def trie_cases(rng):
+    keys = random_keys(200_000, rng)
+    stored, misses = keys[:100_000], keys[100_000:]
+    items = [(key, key[::-1]) for key in stored]
+    lookups = stored + misses
+    rng.shuffle(lookups)
+    prefixes = [key[:3] for key in rng.sample(stored, 1000)]
+    scan_prefixes = prefixes[:20]
+
+    def fill(cls):
+        def run():
+            trie = cls()
+            insert = trie.insert
+            for key, value in items:
+                insert(key, value)
+            return trie
+        return run
+
+    def search(get):
+        return lambda: [get(key) for key in lookups]
+
+    def prefix_queries(query, chosen):
+        return lambda: [query(prefix) for prefix in chosen]
+
+    table = dict(items)
+
+    def fill_dict():
+        d = {}
+        for key, value in items:
+            d[key] = value
+        return d
+
+    def dict_scan(prefix):
+        return {key: value for key, value in table.items() if key.startswith(prefix)}
+
+    if pygtrie is not None:
+        def fill_pygtrie():
+            t = pygtrie.CharTrie()
+            for key, value in items:
+                t[key] = value
+            return t
+
+        peer = fill_pygtrie()
+
+        def peer_prefix(prefix):
+            try:
+                return dict(peer.items(prefix=prefix))
+            except KeyError:  # pygtrie's answer to a prefix with no key below it
+                return {}
+
+    cases = []
+    for cls in (quillmere.RWayTrie, quillmere.TernarySearchTrie):
+        name = cls.__name__
+        trie = fill(cls)()
+        cases += [
+            Case(f"{name} insert 1e5 keys", fill(cls), fill_dict, "dict[k] = v"),
+            Case(f"{name} search 1e5 hits + 1e5 misses", search(trie.search), search(table.get),
+                 "dict.get"),
+            Case(f"{name} keys_with_prefix 20 prefixes", prefix_queries(trie.keys_with_prefix, scan_prefixes),
+                 prefix_queries(dict_scan, scan_prefixes), "dict scan by startswith", repeats=3),
+        ]
+        if pygtrie is not None:
+            cases += [
+                Case(f"{name} insert 1e5 keys", fill(cls), fill_pygtrie, "pygtrie.CharTrie[k] = v", repeats=3),
+                Case(f"{name} search 1e5 hits + 1e5 misses", search(trie.search), search(peer.get),
+                     "pygtrie.CharTrie.get", repeats=3),
+                Case(f"{name} keys_with_prefix 1e3 prefixes", prefix_queries(trie.keys_with_prefix, prefixes),
+                     prefix_queries(peer_prefix, prefixes), "pygtrie items(prefix=)"),
+            ]
+    return cases
+
+
+def find_all(text, pattern):
+    found, i = [], text.find(pattern)
+    while i >= 0:
+        found.append(i)
+        i = text.find(pattern, i + 1)
+    return found
+
+
+def search_cases(rng):
+    prose = english_like(1_000_000 - 12, rng)
+    # Twelve letters without a space: no word run in the prose spells them, and
+    # their first letters are frequent, so no search skips ahead on a rare byte.
+    at_end, absent = "thinkerstool", "whichthatone"
+    text = prose + at_end
+    assert text.find(at_end) == len(prose) and absent not in text
+    dna = "".join(rng.choices("acgt", k=1_000_000))
+    cases = []
+    for label, pattern in (("12-char pattern at the end", at_end), ("absent 12-char pattern", absent)):
+        cases += [
+            Case(f"BoyerMooreSearch 1 MB, {label}", lambda p=pattern: quillmere.BoyerMooreSearch(text, p),
+                 lambda p=pattern: text.find(p), "str.find"),
+            Case(f"BrutalForceSearch 1 MB, {label}", lambda p=pattern: quillmere.BrutalForceSearch(text, p),
+                 lambda p=pattern: text.find(p), "str.find"),
+        ]
+    assert quillmere.KMPSearch(dna, "acgt") == find_all(dna, "acgt")
+    cases += [
+        Case("KMPSearch 1 MB acgt, 4-char pattern", lambda: quillmere.KMPSearch(dna, "acgt"),
+             lambda: find_all(dna, "acgt"), "str.find loop"),
+        Case("RabinKarpSearch 1 MB acgt, 4-char pattern", lambda: quillmere.RabinKarpSearch(dna, "acgt", 1_000_000_007),
+             lambda: find_all(dna, "acgt"), "str.find loop"),
+    ]
+    return cases
+
+
+def suffix_array_cases(rng):
+    prose = english_like(1_000_000, rng)
+    same = "a" * 1_000_000
+    small = english_like(10_000, rng)
+    small_bytes = small.encode()
+    cases = [Case("SuffixArray 10 kB English-like", lambda: quillmere.SuffixArray(small),
+                  lambda: sorted(range(len(small_bytes)), key=lambda i: small_bytes[i:]), "sorted() of suffixes",
+                  repeats=3)]
+    if pydivsufsort is not None:
+        cases += [
+            Case("SuffixArray 1 MB English-like", lambda: quillmere.SuffixArray(prose),
+                 lambda: pydivsufsort.divsufsort(prose.encode()), "pydivsufsort.divsufsort"),
+            Case("SuffixArray 'a' * 10**6", lambda: quillmere.SuffixArray(same),
+                 lambda: pydivsufsort.divsufsort(same.encode()), "pydivsufsort.divsufsort"),
+        ]
+    return cases
+
+
+def cases():
+    rng = random.Random(2024)
+    return trie_cases(rng) + search_cases(rng) + suffix_array_cases(rng)
