@@ -836,17 +836,12 @@ class TrieModel:
 
 
 class TernaryTrieModel(TrieModel):
-    """Keys are characters; the empty key has no place."""
+    """Keys are characters; the empty key has no place (and is never found)."""
 
     def insert(self, key, value):
         if not key:
             raise Panic("called `Option::unwrap()` on a `None` value")
         super().insert(key, value)
-
-    def search(self, key):
-        if not key and self.entries:
-            raise Panic("called `Option::unwrap()` on a `None` value")
-        return super().search(key)
 
 
 # --- arguments whose conversion is known, for the models ----------------------------

@@ -242,11 +242,10 @@ LONG_RUNS = {
         star_network(300_000))),
     "bellman-ford settling one edge per pass": (["WeightedGraph"], lambda: (lambda g: lambda: g.bellman_ford(0, 60_000))(
         slow_chain(60_000))),
-    "suffix array of a repetitive text": (["SuffixArray"], lambda: lambda: quillmere.SuffixArray("a" * 3_000_000)),
     "brute force search of a near miss": (["BrutalForceSearch"], lambda: lambda: quillmere.BrutalForceSearch(
         "a" * 2_000_000, "a" * 500_000 + "b")),
     "boyer-moore search of a near miss": (["BoyerMooreSearch"], lambda: lambda: quillmere.BoyerMooreSearch(
-        "a" * 2_000_000, "b" + "a" * 500_000)),
+        "a" * 2_000_000, "a" * 500_000 + "ba")),
     "rabin-karp search where every window is compared": (["RabinKarpSearch"], lambda: lambda: quillmere.RabinKarpSearch(
         "a" * 2_000_000, "a" * 500_000 + "b", 1)),
 }

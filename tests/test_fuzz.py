@@ -24,7 +24,7 @@ from hypothesis.stateful import RuleBasedStateMachine, initialize, invariant, ru
 
 import quillmere
 from fuzz_support import (
-    BORROW_ERRORS, CLASSES, F64, FUNCTIONS, I32, I32_MAX, I32_MIN, INTS, PANIC, SIZE, TEXT, U64, Hook, HeapModel,
+    BORROW_ERRORS, CLASSES, F64, FUNCTIONS, I32, I32_MAX, I32_MIN, INTS, PANIC, SIZE, TEXT, U64, U64_MAX, Hook, HeapModel,
     IndexHook, Items, Panic, PriorityQueueModel, QueueModel, Refused, SearchTreeModel, StackModel, TernaryTrieModel,
     TrieModel, UnionFindModel, ANYTHING, ARGUMENTS, Current, answers, calls, convert, default_args, exists, fuzz_settings,
     outcome, resolve, typed,
@@ -271,22 +271,10 @@ def texts_model(rule):
     return model
 
 
-def kmp(text, pattern):
-    if not text.isascii() or not pattern.isascii():
-        return SKIP
-    if not pattern and text:
-        return Panic("called `Option::unwrap()` on a `None` value")
-    return byte_matches(text, pattern) if text else []
-
-
 def rabin_karp(text, pattern, prime):
-    if type(prime) is not int or not 0 <= prime <= 2**56:
+    if type(prime) is not int or not 0 <= prime <= U64_MAX:
         return SKIP
-    if len(pattern.encode()) > len(text.encode()):
-        return []
-    if not pattern:
-        return Panic("attempt to subtract with overflow")
-    if prime == 0:
+    if prime == 0 and pattern and len(pattern.encode()) <= len(text.encode()):
         return Panic("attempt to calculate the remainder with a divisor of zero")
     return byte_matches(text, pattern)
 
@@ -312,7 +300,7 @@ MODELS = {
     "HuffmanCodes": huffman_codes,
     "BrutalForceSearch": texts_model(lambda t, p: t.encode().find(p.encode())),
     "BoyerMooreSearch": texts_model(lambda t, p: (lambda i: None if i < 0 else i)(t.encode().find(p.encode()))),
-    "KMPSearch": texts_model(kmp),
+    "KMPSearch": texts_model(byte_matches),
     "RabinKarpSearch": texts_model(rabin_karp),
     "Symbol.char": symbol_char,
     "Symbol.epsilon": lambda: (lambda symbol: repr(symbol) == "Epsilon"),
