@@ -30,8 +30,10 @@ def budget(examples):
 
 
 def fuzz_settings(examples, **kwargs):
-    return settings(max_examples=budget(examples), deadline=None, database=None if not LONG else settings().database,
-                    **kwargs)
+    """No example database in CI; a long local run keeps the default one (.hypothesis/, which git ignores)."""
+    if not LONG:
+        kwargs["database"] = None
+    return settings(max_examples=budget(examples), deadline=None, **kwargs)
 
 
 # --- parameter kinds ------------------------------------------------------------
@@ -152,25 +154,22 @@ FUNCTIONS = {
 }
 
 
-def exists(name):
-    """Whether the build has this export (a subsystem still on its way has not)."""
-    if name == "Interval":
-        return hasattr(quillmere, "IntervalTree")
-    return hasattr(quillmere, name.split(".")[0])
+def interval_class():
+    """The class that no module publishes, reached through a result."""
+    tree = quillmere.IntervalTree()
+    tree.insert(1, 2)
+    return type(tree.search(1, 1)[0])
+
+
+INTERVAL = interval_class()
 
 
 def resolve(name):
     if name == "Interval":
-        return interval_class()
+        return INTERVAL
     owner, _, attribute = name.partition(".")
     found = getattr(quillmere, owner)
     return getattr(found, attribute) if attribute else found
-
-
-def interval_class():
-    tree = quillmere.IntervalTree()
-    tree.insert(1, 2)
-    return type(tree.search(1, 1)[0])
 
 
 def panic_type():
@@ -404,16 +403,6 @@ def grow(container):
     return action
 
 
-# --- strategies ---------------------------------------------------------------------
-
-INT_EDGES = [0, 1, -1, 2, I32_MAX, I32_MAX + 1, I32_MIN, I32_MIN - 1, 2**32 - 1, 2**32, 2**16 - 1, 2**16,
-             2**56, 2**56 + 1, 2**63 - 1, 2**63, -(2**63), -(2**63) - 1, U64_MAX, 2**64, -(2**64), 2**200, -(2**200)]
-FLOAT_EDGES = [0.0, -0.0, 1.0, -1.0, math.nan, -math.nan, math.inf, -math.inf, 5e-324, -5e-324, 2.2250738585072014e-308,
-               1.7976931348623157e308, 2.0**31, 2.0**63, 2.0**64, 0.1]
-TEXT_EDGES = ["", "\0", "a", "ab", "aa", "\U0001f600", "e\u0301", "\ud800", "x\udfffy", "é", "\u00ff", "\uffff",
-              "a*", ".*", "**", "*a", "0", "a9", "9a", "\n", "a" * 300]
-
-
 class HookExit(BaseException):
     """Raised by a hook: no Exception, so it must pass through every call unchanged."""
 
@@ -425,6 +414,16 @@ class HostileMessage:
         if Current.target is not None:
             call_back(0)(Effects([]))
         raise ValueError("no text for this message")
+
+
+# --- strategies ---------------------------------------------------------------------
+
+INT_EDGES = [0, 1, -1, 2, I32_MAX, I32_MAX + 1, I32_MIN, I32_MIN - 1, 2**32 - 1, 2**32, 2**16 - 1, 2**16,
+             2**56, 2**56 + 1, 2**63 - 1, 2**63, -(2**63), -(2**63) - 1, U64_MAX, 2**64, -(2**64), 2**200, -(2**200)]
+FLOAT_EDGES = [0.0, -0.0, 1.0, -1.0, math.nan, -math.nan, math.inf, -math.inf, 5e-324, -5e-324, 2.2250738585072014e-308,
+               1.7976931348623157e308, 2.0**31, 2.0**63, 2.0**64, 0.1]
+TEXT_EDGES = ["", "\0", "a", "ab", "aa", "\U0001f600", "e\u0301", "\ud800", "x\udfffy", "é", "\u00ff", "\uffff",
+              "a*", ".*", "**", "*a", "0", "a9", "9a", "\n", "a" * 300]
 
 
 ERRORS = [(TypeError, "hook type error"), (ValueError, "hook value error"), (OverflowError, "hook overflow"),
@@ -448,10 +447,8 @@ SIZES = st.one_of(st.integers(0, 12),
 PRIMES = st.one_of(st.sampled_from([0, 1, 2, 101, 2**31 - 1, 2**56, 2**56 + 1, 2**61 - 1, U64_MAX]), st.integers(0, U64_MAX))
 F64S = st.one_of(st.integers(-5, 5).map(float), st.sampled_from(FLOAT_EDGES), st.floats())
 CHARS = st.one_of(st.characters(), st.sampled_from(["", "ab", "\ud800", "\0", "*", "."]))
-STATE_OBJECTS = st.builds(lambda i: quillmere.State(i), st.integers(0, 6)) if exists("State") else st.nothing()
-SYMBOL_OBJECTS = (st.one_of(st.just(None).map(lambda _: quillmere.Symbol.epsilon()),
-                            st.sampled_from("ab.é").map(lambda c: quillmere.Symbol.char(c)))
-                  if exists("Symbol") else st.nothing())
+STATE_OBJECTS = st.builds(quillmere.State, st.integers(0, 6))
+SYMBOL_OBJECTS = st.one_of(st.builds(quillmere.Symbol.epsilon), st.sampled_from("ab.é").map(quillmere.Symbol.char))
 
 
 def latin1_codes():
@@ -504,17 +501,9 @@ def default_args(signature):
 def instances():
     """Instances of the module's own classes, for parameters that want something else."""
     makers = [lambda: quillmere.StackI32(), lambda: quillmere.UnionFind(2), lambda: quillmere.State(1),
-              lambda: quillmere.Symbol.epsilon(), lambda: quillmere.Regex("a*"), lambda: quillmere.LineSegment(0, 0, 1, 1)]
-    makers = [make for make in makers if _buildable(make)]
+              lambda: quillmere.Symbol.epsilon(), lambda: quillmere.Regex("a*"), lambda: quillmere.LineSegment(0, 0, 1, 1),
+              lambda: quillmere.RWayTrie(), lambda: INTERVAL(3, 4)]
     return st.sampled_from(makers).map(lambda make: make())
-
-
-def _buildable(make):
-    try:
-        make()
-        return True
-    except AttributeError:
-        return False
 
 
 def generators(values):

@@ -11,6 +11,7 @@ import subprocess
 import sys
 import textwrap
 import time
+from functools import partial
 
 import pytest
 
@@ -39,27 +40,26 @@ print("ok")
 """
 
 N = 40_000
-# name: (the exports a case needs, its body)
 CASES = {
-    "quick on ascending and all-equal input": (["Quick"], f"""
+    "quick on ascending and all-equal input": f"""
         data = list(range({N}))
         assert q.Quick(data) == data
         assert q.Quick([7] * {N}) == [7] * {N}
         assert q.Quick(data[::-1]) == data
-    """),
-    "merge on a million values": (["Merge"], """
+    """,
+    "merge on a million values": """
         data = list(range(10**6, 0, -1))
         assert q.Merge(data) == sorted(data)
-    """),
-    "string radix sorts on long shared prefixes": (["MsdRadix", "RadixQuicksort"], """
+    """,
+    "string radix sorts on long shared prefixes": """
         prefix = "p" * 20_000
         words = [prefix + c for c in "zyxwvu"] + [prefix, prefix[:-1]]
         assert q.MsdRadix(words) == sorted(words)
         assert q.RadixQuicksort(words) == sorted(words)
         many = ["a" * i for i in range(3000, 0, -1)]
         assert q.RadixQuicksort(many) == sorted(many)
-    """),
-    "digraph chain and cycle of a million vertices": (["Digraph"], """
+    """,
+    "digraph chain and cycle of a million vertices": """
         n = 10**6
         chain = q.Digraph()
         for v in range(n - 1):
@@ -73,8 +73,8 @@ CASES = {
         components = cycle.kosaraju_sharir()
         assert len(components) == 1 and sorted(components[0]) == list(range(n))
         assert sorted(cycle.topological_sort()) == list(range(n))
-    """),
-    "graph and weighted graph traversals on long paths": (["Graph", "WeightedGraph"], f"""
+    """,
+    "graph and weighted graph traversals on long paths": f"""
         g = q.Graph()
         for v in range({N} - 1):
             g.add_edge(str(v), str(v + 1))
@@ -89,8 +89,8 @@ CASES = {
         assert len(w.kruskal()) == {N} - 1 and len(w.prim()) == {N} - 1
         assert w.bfs_find_path(0, {N} - 1) == (list(range({N})), 1)
         assert w.ford_fulkerson(0, {N} - 1) == 1
-    """),
-    "tries with a long key": (["RWayTrie", "TernarySearchTrie"], """
+    """,
+    "tries with a long key": """
         key = "k" * 100_000
         for trie in (q.RWayTrie(), q.TernarySearchTrie()):
             trie.insert(key, "v")
@@ -99,9 +99,8 @@ CASES = {
             assert trie.keys_with_prefix("k" * 60_000) == {key: "v"}
             assert len(trie.keys_with_prefix("k")) == 2
             del trie
-    """),
-    "suffix array and substring searches on long repetitive text": (
-        ["SuffixArray", "BrutalForceSearch", "KMPSearch", "BoyerMooreSearch", "RabinKarpSearch"], """
+    """,
+    "suffix array and substring searches on long repetitive text": """
         text = "ab" * 5_000
         sa = q.SuffixArray(text)
         assert sa.get_suffix_array()[:3] == [9998, 9996, 9994]
@@ -111,8 +110,8 @@ CASES = {
         assert q.KMPSearch(text, "a" * 1000 + "b") == [199_000]
         assert q.BoyerMooreSearch(text, "b") == 200_000
         assert q.RabinKarpSearch(text, "aab", 101) == [199_998]
-    """),
-    "unbalanced trees with ascending inserts": (["BinarySearchTree", "IntervalTree", "KdTree"], f"""
+    """,
+    "unbalanced trees with ascending inserts": f"""
         bst = q.BinarySearchTree()
         for v in range({N}):
             bst.insert(v)
@@ -130,8 +129,8 @@ CASES = {
         for v in range(0, {N}, 200):  # each descends the whole chain
             kd.insert([float(v) + 0.5, float(-v)])
         del kd
-    """),
-    "long chains of sets, automaton moves and heaps": (["UnionFind", "NFA", "Heap", "Heapsort"], """
+    """,
+    "long chains of sets, automaton moves and heaps": """
         n = 10**6
         sets = q.UnionFind(n)
         for v in range(1, n):
@@ -148,14 +147,14 @@ CASES = {
         heap.heapify(list(range(n)))
         assert heap.heapsort()[:3] == [n - 1, n - 2, n - 3]
         assert q.Heapsort(list(range(n))) == list(range(n - 1, -1, -1))
-    """),
-    "regex with long starred patterns and texts": (["Regex"], """
+    """,
+    "regex with long starred patterns and texts": """
         assert q.Regex("a*" * 2000 + "b").is_match("a" * 2000 + "b")
         assert not q.Regex("a*" * 2000 + "c").is_match("a" * 2000 + "b")
         assert q.Regex(".*" * 50 + "x").is_match("y" * 5000 + "x")
         assert q.Regex("a" * 100_000).is_match("a" * 100_000)
-    """),
-    "huffman codes with a chain-shaped tree": (["HuffmanCodes"], """
+    """,
+    "huffman codes with a chain-shaped tree": """
         fib = [1, 1]
         while len(fib) < 26:
             fib.append(fib[-1] + fib[-2])
@@ -163,20 +162,11 @@ CASES = {
         codes = q.HuffmanCodes(text)
         assert len(codes) == 26
         assert max(len(code) for code in codes.values()) == 25
-    """),
+    """,
 }
 
 
-def cases(table):
-    """pytest parameters from a table of (needs, value), skipped while an export they need is missing."""
-    params = []
-    for name, (needs, value) in table.items():
-        missing = [export for export in needs if not hasattr(quillmere, export)]
-        params.append(pytest.param(value, id=name, marks=pytest.mark.skipif(bool(missing), reason=f"{missing} not landed")))
-    return params
-
-
-@pytest.mark.parametrize("body", cases(CASES))
+@pytest.mark.parametrize("body", CASES.values(), ids=CASES.keys())
 def test_deep_input(body, run_python):
     indented = "\n".join("    " + line for line in textwrap.dedent(body).splitlines())
     result = run_python(SMALL_STACK.format(body=indented))
@@ -233,25 +223,23 @@ def shell_worst_case(n):
     return data
 
 
-# name: (the exports a case needs, a function that builds the input and returns the long call)
+# name: builds the input, then gives the long call
 LONG_RUNS = {
-    "quick sort of sorted input": (["Quick"], lambda: lambda: quillmere.Quick(range(400_000))),
-    "shell sort of its worst case": (["Shell"], lambda: lambda: quillmere.Shell(shell_worst_case(2**19))),
-    "simplex on a wide Klee-Minty tableau": (["Simplex"], lambda: quillmere.Simplex(klee_minty(16, 400_000)).solve),
-    "ford-fulkerson on a wide star": (["WeightedGraph"], lambda: (lambda g: lambda: g.ford_fulkerson(0, -1))(
-        star_network(300_000))),
-    "bellman-ford settling one edge per pass": (["WeightedGraph"], lambda: (lambda g: lambda: g.bellman_ford(0, 60_000))(
-        slow_chain(60_000))),
-    "brute force search of a near miss": (["BrutalForceSearch"], lambda: lambda: quillmere.BrutalForceSearch(
-        "a" * 2_000_000, "a" * 500_000 + "b")),
-    "boyer-moore search of a near miss": (["BoyerMooreSearch"], lambda: lambda: quillmere.BoyerMooreSearch(
-        "a" * 2_000_000, "a" * 500_000 + "ba")),
-    "rabin-karp search where every window is compared": (["RabinKarpSearch"], lambda: lambda: quillmere.RabinKarpSearch(
-        "a" * 2_000_000, "a" * 500_000 + "b", 1)),
+    "quick sort of sorted input": lambda: partial(quillmere.Quick, list(range(400_000))),
+    "shell sort of its worst case": lambda: partial(quillmere.Shell, shell_worst_case(2**19)),
+    "simplex on a wide Klee-Minty tableau": lambda: quillmere.Simplex(klee_minty(16, 400_000)).solve,
+    "ford-fulkerson on a wide star": lambda: partial(star_network(300_000).ford_fulkerson, 0, -1),
+    "bellman-ford settling one edge per pass": lambda: partial(slow_chain(60_000).bellman_ford, 0, 60_000),
+    "brute force search of a near miss": lambda: partial(
+        quillmere.BrutalForceSearch, "a" * 2_000_000, "a" * 500_000 + "b"),
+    "boyer-moore search of a near miss": lambda: partial(
+        quillmere.BoyerMooreSearch, "a" * 2_000_000, "a" * 500_000 + "ba"),
+    "rabin-karp search where every window is compared": lambda: partial(
+        quillmere.RabinKarpSearch, "a" * 2_000_000, "a" * 500_000 + "b", 1),
 }
 
 
-@pytest.mark.parametrize("make", cases(LONG_RUNS))
+@pytest.mark.parametrize("make", LONG_RUNS.values(), ids=LONG_RUNS.keys())
 def test_ctrl_c_stops_a_long_run(make):
     run = make()
     after = 0.2

@@ -20,17 +20,17 @@ import weakref
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
-from hypothesis.stateful import RuleBasedStateMachine, initialize, invariant, rule, run_state_machine_as_test
+from hypothesis.stateful import (
+    RuleBasedStateMachine, initialize, invariant, precondition, rule, run_state_machine_as_test,
+)
 
 import quillmere
 from fuzz_support import (
     BORROW_ERRORS, CLASSES, F64, FUNCTIONS, I32, I32_MAX, I32_MIN, INTS, PANIC, SIZE, TEXT, U64, U64_MAX, Hook, HeapModel,
     IndexHook, Items, Panic, PriorityQueueModel, QueueModel, Refused, SearchTreeModel, StackModel, TernaryTrieModel,
-    TrieModel, UnionFindModel, ANYTHING, ARGUMENTS, Current, answers, calls, convert, default_args, exists, fuzz_settings,
+    TrieModel, UnionFindModel, ANYTHING, ARGUMENTS, Current, answers, calls, convert, default_args, fuzz_settings,
     outcome, resolve, typed,
 )
-
-pytestmark = pytest.mark.filterwarnings("ignore::DeprecationWarning")
 
 ALL_NAMES = [
     "UnionFind", "StackI32", "StackF64", "QueueI32", "QueueF64", "Heap", "BinarySearchTree", "PriorityQueue", "BTree",
@@ -42,19 +42,11 @@ ALL_NAMES = [
 ]
 
 
-def present(names):
-    return [pytest.param(name, marks=pytest.mark.skipif(not exists(name), reason=f"{name} has not landed"))
-            for name in names]
-
-
 def test_the_table_covers_every_export():
     assert [name for name in itertools.chain(CLASSES, FUNCTIONS) if "." not in name and name != "Interval"] == ALL_NAMES
-    assert set(quillmere.__all__) <= set(ALL_NAMES)
-    for name in itertools.chain(CLASSES, FUNCTIONS):
-        if exists(name):
-            resolved = resolve(name)
-            methods = CLASSES[name].methods if name in CLASSES else {}
-            assert all(hasattr(resolved, method) for method in methods), name
+    assert quillmere.__all__ == ALL_NAMES
+    for name, cls in CLASSES.items():
+        assert all(hasattr(resolve(name), method) for method in cls.methods), name
 
 
 @contextlib.contextmanager
@@ -111,9 +103,8 @@ class ClassMachine(RuleBasedStateMachine):
         return self.type(*default_args(self.cls.constructor))
 
     def construct(self, data):
-        if self.cls.constructor is None:
-            call = data.draw(calls(CLASSES["State"].constructor))
-            ok, error = invoke(self.type, call)
+        if self.cls.constructor is None:  # refused whatever the arguments
+            ok, error = invoke(self.type, data.draw(calls(FUNCTIONS["Symbol.char"])))
             assert not ok and type(error) is TypeError and str(error) == "No constructor defined"
             return None
         ok, result = invoke(self.type, data.draw(calls(self.cls.constructor)))
@@ -130,22 +121,21 @@ class ClassMachine(RuleBasedStateMachine):
     def rebuild(self, data):
         self.obj = self.construct(data) or self.obj
 
+    def methods(self):
+        return [name for name in self.cls.methods if name != "__repr__"]
+
+    @precondition(lambda self: self.methods())
     @rule(data=st.data())
     def call_a_method(self, data):
-        names = [name for name in self.cls.methods if name != "__repr__"]
-        if not names:
-            return
-        name = data.draw(st.sampled_from(names))
+        name = data.draw(st.sampled_from(self.methods()))
         call = data.draw(calls(self.cls.methods[name], target=self.obj))
         with under_test(self.obj, self.cls):
             invoke(getattr(self.obj, name), call)
 
+    @precondition(lambda self: self.methods())
     @rule(data=st.data())
     def call_unbound_with_another_receiver(self, data):
-        names = [name for name in self.cls.methods if name != "__repr__"]
-        if not names:
-            return
-        name = data.draw(st.sampled_from(names))
+        name = data.draw(st.sampled_from(self.methods()))
         receiver = data.draw(ANYTHING)
         if type(receiver) is self.type:
             return
@@ -156,14 +146,16 @@ class ClassMachine(RuleBasedStateMachine):
     def poke(self):
         poke(self.obj)
 
+    @precondition(lambda self: self.name == "Interval")
     @rule(data=st.data(), attribute=st.sampled_from(["start", "end"]))
     def set_an_attribute(self, data, attribute):
-        if self.name != "Interval":
-            return
         value = data.draw(ARGUMENTS[I32])
-        ok, error = outcome(lambda: setattr(self.obj, attribute, value))
+        expected = convert(I32, value)
+        with warnings.catch_warnings():
+            warnings.simplefilter("error", DeprecationWarning)
+            ok, error = outcome(lambda: setattr(self.obj, attribute, value))
         if ok:
-            assert getattr(self.obj, attribute) == convert(I32, value) or not isinstance(value, int)
+            assert getattr(self.obj, attribute) == expected
         ok, error = outcome(lambda: delattr(self.obj, attribute))
         assert not ok and type(error) is AttributeError and str(error) == "can't delete attribute"
 
@@ -181,7 +173,7 @@ class ClassMachine(RuleBasedStateMachine):
 MACHINES = {name: type(f"{name}Machine", (ClassMachine,), {"name": name}) for name in CLASSES}
 
 
-@pytest.mark.parametrize("name", present(CLASSES))
+@pytest.mark.parametrize("name", CLASSES)
 def test_random_calls_on_each_class(name):
     run_state_machine_as_test(MACHINES[name], settings=fuzz_settings(25, stateful_step_count=30))
 
@@ -222,8 +214,7 @@ def binary_search(array, target):
     values = plain_ints(array)
     if values is None or type(target) is not int or values != sorted(values):
         return SKIP
-    return (lambda found: found == (None if target not in values else found) and
-            (found is None or values[found] == target))
+    return lambda found: (found is None) == (target not in values) and (found is None or values[found] == target)
 
 
 def run_length_encode(s):
@@ -329,7 +320,7 @@ def check_model(expected, ok, result):
         assert result == expected
 
 
-@pytest.mark.parametrize("name", present(FUNCTIONS))
+@pytest.mark.parametrize("name", FUNCTIONS)
 @fuzz_settings(150)
 @given(data=st.data())
 def test_random_arguments_for_each_function(name, data):
@@ -406,13 +397,14 @@ class ModelMachine(RuleBasedStateMachine):
     def build(self, data):
         args = [data.draw(typed(kind)) for kind in self.constructor]
         ok, result = outcome(lambda: resolve(self.name)(*args))
-        expected = [convert(kind, arg) for kind, arg in zip(self.constructor, args)]
-        refused = next((e for e in expected if isinstance(e, Refused)), None)
-        expect(ok, result, refused if refused else result)
-        if not ok:
-            args = expected = [3] * len(self.constructor)
-            result = resolve(self.name)(*args)
-        self.obj, self.model = result, self.model_type(*expected)
+        converted = [convert(kind, arg) for kind, arg in zip(self.constructor, args)]
+        refused = next((c for c in converted if isinstance(c, Refused)), None)
+        if refused:
+            expect(ok, result, refused)
+            converted = [3] * len(self.constructor)
+            result = resolve(self.name)(*converted)
+        assert type(result) is resolve(self.name), result
+        self.obj, self.model = result, self.model_type(*converted)
 
     @rule(data=st.data())
     def call(self, data):
@@ -461,7 +453,7 @@ def hooks_in(arg):
 MODEL_MACHINES = {name: type(f"{name}ModelMachine", (ModelMachine,), {"name": name}) for name in MODELLED}
 
 
-@pytest.mark.parametrize("name", present(MODELLED))
+@pytest.mark.parametrize("name", MODELLED)
 def test_classes_agree_with_their_models(name):
     run_state_machine_as_test(MODEL_MACHINES[name], settings=fuzz_settings(60, stateful_step_count=40))
 

@@ -318,13 +318,8 @@ COVERED_BY = {"Heapsort": "Heap", "Symbol": "NFA", "State": "NFA", "Simplex": "L
               "LZWCompress": "HuffmanCodes", "LZWDecompress": "HuffmanCodes"}
 
 
-def scenarios():
-    return [pytest.param(name, marks=pytest.mark.skipif(not hasattr(quillmere, name), reason=f"{name} not landed"))
-            for name in SCENARIOS]
-
-
 def test_every_export_has_a_scenario():
-    assert set(quillmere.__all__) <= set(SCENARIOS) | set(COVERED_BY)
+    assert set(quillmere.__all__) == set(SCENARIOS) | set(COVERED_BY)
 
 
 @contextlib.contextmanager
@@ -364,7 +359,7 @@ def usage():
     return sys.getallocatedblocks(), 0 if UNDER_ASAN else native_bytes()
 
 
-@pytest.mark.parametrize("name", scenarios())
+@pytest.mark.parametrize("name", SCENARIOS)
 def test_repeated_calls_keep_memory_flat(name):
     _, calls = SCENARIOS[name]
     with quiet():
@@ -387,7 +382,7 @@ sys.path.insert(0, {tests!r})
 import test_leaks
 test_leaks.ALLOCATIONS_MAY_FAIL = False
 for name, (subsystem, calls) in test_leaks.SCENARIOS.items():
-    if subsystem == {subsystem!r} and hasattr(test_leaks.quillmere, name):
+    if subsystem == {subsystem!r}:
         for _ in range(3):
             calls()
 """
