@@ -7,6 +7,7 @@ whose results it checks.
 import gc
 import math
 import os
+import threading
 from collections import deque
 from dataclasses import dataclass, field
 
@@ -382,6 +383,15 @@ def call_back(choice):
     return action
 
 
+def call_back_from_a_thread(choice):
+    """The same from another thread, while this one waits: the borrow flag holds across threads."""
+    def action(effects):
+        thread = threading.Thread(target=call_back(choice), args=(effects,))
+        thread.start()
+        thread.join()
+    return action
+
+
 def raise_panic(effects):
     raise PANIC("panic raised by a hook")
 
@@ -526,8 +536,8 @@ def anything():
     ), max_leaves=6)
 
 
-EFFECTS = st.lists(st.one_of(st.just(raise_panic), st.just(collect_garbage), st.integers(0, 60).map(call_back)),
-                   min_size=1, max_size=2).map(Effects)
+EFFECTS = st.lists(st.one_of(st.just(raise_panic), st.just(collect_garbage), st.integers(0, 60).map(call_back),
+                             st.integers(0, 60).map(call_back_from_a_thread)), min_size=1, max_size=2).map(Effects)
 MAYBE_EFFECTS = st.none() | EFFECTS
 
 
