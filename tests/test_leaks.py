@@ -399,7 +399,7 @@ def test_valgrind_finds_nothing_in_the_module(subsystem, tmp_path):
     log = tmp_path / "valgrind.log"
     script = VALGRIND_SCRIPT.format(tests=os.path.dirname(__file__), subsystem=subsystem)
     env = dict(os.environ, PYTHONMALLOC="malloc")
-    subprocess.run(["valgrind", "--leak-check=full", "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
+    subprocess.run(["valgrind", "--leak-check=full", "--show-leak-kinds=definite", "--num-callers=40",
                     f"--log-file={log}", sys.executable, "-c", script],
                    env=env, check=True, timeout=1800, capture_output=True)
     records = RECORD.findall(log.read_text())
