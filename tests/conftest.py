@@ -1,8 +1,30 @@
+import os
 import subprocess
 import sys
 import textwrap
 
 import pytest
+
+
+def pytest_addoption(parser):
+    parser.addoption("--long", action="store_true",
+                     help="fuzz with fifty times the CI budget and run the valgrind leak checks")
+
+
+def pytest_configure(config):
+    # Read by fuzz_support when the test modules are collected, and seen by subprocesses.
+    if config.getoption("--long"):
+        os.environ["QUILLMERE_LONG"] = "1"
+    config.addinivalue_line("markers", "long: runs only with --long")
+
+
+def pytest_collection_modifyitems(config, items):
+    if config.getoption("--long"):
+        return
+    skip = pytest.mark.skip(reason="runs only with --long")
+    for item in items:
+        if "long" in item.keywords:
+            item.add_marker(skip)
 
 
 @pytest.fixture

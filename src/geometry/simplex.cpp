@@ -82,11 +82,12 @@ class Simplex {
   std::vector<double> solve() {
     Rule rule = Rule::largest_coefficient;
     RepeatWatch watch;
-    for (std::uint64_t pivots = 1;; ++pivots) {
+    binding::SignalCheck signals(1);  // a pivot rewrites the whole tableau, however wide
+    for (;;) {
       std::optional<std::size_t> col = find_pivot_col(rule);
       if (!col) break;
       pivot(find_pivot_row(*col, rule), *col);
-      if (pivots % 1024 == 0 && PyErr_CheckSignals() < 0) binding::throw_python_error();
+      signals.tick();
       if (watch.repeated(cells_)) {
         if (rule == Rule::bland) binding::fault("the simplex method cycles under Bland's rule");
         rule = Rule::bland;

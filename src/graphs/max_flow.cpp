@@ -76,7 +76,7 @@ std::int32_t WeightedGraph::ford_fulkerson(std::int32_t source, std::int32_t sin
   if (!from || !to) return 0;
   FlowSearch search(adjacency_.size());
   std::int32_t total = 0;
-  binding::SignalCheck signals;
+  binding::SignalCheck signals(1);  // each augmentation searches the whole graph
   while (search.run(adjacency_, *from, *to)) {
     signals.tick();
     const std::int32_t flow = search.bottleneck(*to);
