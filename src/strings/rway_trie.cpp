@@ -32,13 +32,7 @@ class RWayTrie {
   void insert(std::string_view key, std::string_view value) {
     std::uint32_t node = kRoot;
     for (char byte : key) node = child_or_new(node, static_cast<std::uint8_t>(byte));
-    if (const std::uint32_t slot = nodes_[node].value; slot != kNone) {
-      values_[slot].assign(value);
-      return;
-    }
-    const std::uint32_t slot = checked_index(values_.size());
-    values_.emplace_back(value);
-    nodes_[node].value = slot;
+    values_.store(nodes_[node].value, value);
   }
 
   std::optional<std::string_view> search(std::string_view key) const {
@@ -73,7 +67,6 @@ class RWayTrie {
   }
 
  private:
-  static constexpr std::uint32_t kNone = UINT32_MAX;
   static constexpr std::uint32_t kRoot = 0;
   static constexpr std::uint16_t kListLimit = 8;
 
@@ -88,11 +81,6 @@ class RWayTrie {
   using Table = std::array<std::uint32_t, 256>;
 
   // An index for a new element; past 2^32 - 1 elements memory is out in practice.
-  static std::uint32_t checked_index(std::size_t size) {
-    if (size >= kNone) throw std::bad_alloc();
-    return static_cast<std::uint32_t>(size);
-  }
-
   std::uint32_t child(std::uint32_t parent, std::uint8_t byte) const {
     const Node& node = nodes_[parent];
     if (node.has_table) return tables_[node.children][byte];
@@ -166,7 +154,7 @@ class RWayTrie {
 
   std::vector<Node> nodes_;  // nodes_[kRoot] stands for the empty key
   std::vector<Table> tables_;
-  std::vector<std::string> values_;
+  TrieValues values_;
 };
 
 template <>

@@ -46,13 +46,7 @@ class TernarySearchTrie {
       }
       node = nodes_[node].*link;
     }
-    if (const std::uint32_t slot = nodes_[node].value; slot != kNone) {
-      values_[slot].assign(value);
-      return;
-    }
-    const std::uint32_t slot = checked_index(values_.size());
-    values_.emplace_back(value);
-    nodes_[node].value = slot;
+    values_.store(nodes_[node].value, value);
   }
 
   std::optional<std::string_view> search(std::string_view key) const {
@@ -98,7 +92,6 @@ class TernarySearchTrie {
   }
 
  private:
-  static constexpr std::uint32_t kNone = UINT32_MAX;
 
   struct Node {
     char32_t c;
@@ -109,11 +102,6 @@ class TernarySearchTrie {
   };
 
   // An index for a new element; past 2^32 - 1 elements memory is out in practice.
-  static std::uint32_t checked_index(std::size_t size) {
-    if (size >= kNone) throw std::bad_alloc();
-    return static_cast<std::uint32_t>(size);
-  }
-
   std::uint32_t new_node(char32_t c) {
     const std::uint32_t index = checked_index(nodes_.size());
     nodes_.push_back(Node{c});
@@ -181,7 +169,7 @@ class TernarySearchTrie {
   std::uint32_t root_ = kNone;
   std::vector<Node> nodes_;
   std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
-  std::vector<std::string> values_;
+  TrieValues values_;
 };
 
 template <>
