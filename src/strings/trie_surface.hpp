@@ -8,8 +8,8 @@
 
 #include "binding/text.hpp"
 
-// What the two tries show Python alike: the result of a prefix query and the
-// docstrings of their methods.
+// What the two tries share: their value store and numbering, the result of a
+// prefix query and the docstrings of their methods.
 namespace quillmere {
 
 // The entries that a prefix query found, each stored key once, with views of
