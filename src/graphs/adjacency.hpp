@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "binding/binding.hpp"
@@ -33,6 +34,33 @@ class AdjacencyList {
     auto found = ids_.find(name);
     if (found == ids_.end()) return std::nullopt;
     return found->second;
+  }
+
+  // The vertices reachable from `origin` in breadth-first order over plain
+  // vertex lists. Marking on enqueue keeps the order of marking on dequeue
+  // (first arrivals leave first) without queueing a vertex twice.
+  std::vector<Vertex> breadth_first(Vertex origin) const
+    requires std::is_same_v<Entry, Vertex>
+  {
+    std::vector<char> visited(size(), false);
+    std::vector<Vertex> queue{origin};
+    visited[origin] = true;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      for (Vertex next : out(queue[head])) {
+        if (visited[next]) continue;
+        visited[next] = true;
+        queue.push_back(next);
+      }
+    }
+    return queue;
+  }
+
+  template <class Result = Name>
+  std::vector<Result> names(const std::vector<Vertex>& vertices) const {
+    std::vector<Result> result;
+    result.reserve(vertices.size());
+    for (Vertex v : vertices) result.push_back(name(v));
+    return result;
   }
 
   // Runs `body`, which may intern vertices and append entries, as one step:

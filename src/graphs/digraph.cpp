@@ -44,29 +44,17 @@ class Digraph {
     return result;
   }
 
-  // Marking on enqueue keeps the order of marking on dequeue (first arrivals
-  // leave first) without queueing a vertex twice.
   std::vector<std::uint64_t> bfs(std::uint64_t start) const {
     const auto origin = adjacency_.find(start);
     if (!origin) return {start};
-    std::vector<char> visited(adjacency_.size(), false);
-    std::vector<Vertex> queue{*origin};
-    visited[*origin] = true;
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      for (Vertex next : adjacency_.out(queue[head])) {
-        if (visited[next]) continue;
-        visited[next] = true;
-        queue.push_back(next);
-      }
-    }
-    return names(queue);
+    return adjacency_.names(adjacency_.breadth_first(*origin));
   }
 
   // Reverse post-order of the walks from every key. No cycle check.
   std::vector<std::uint64_t> topological_sort() const {
     std::vector<Vertex> finished = finishing_order();
     std::reverse(finished.begin(), finished.end());
-    return names(finished);
+    return adjacency_.names(finished);
   }
 
   // Kosaraju-Sharir: walks the reversed graph from each vertex in reverse
@@ -158,13 +146,6 @@ class Digraph {
       }
     }
     return finished;
-  }
-
-  std::vector<std::uint64_t> names(const std::vector<Vertex>& vertices) const {
-    std::vector<std::uint64_t> result;
-    result.reserve(vertices.size());
-    for (Vertex v : vertices) result.push_back(adjacency_.name(v));
-    return result;
   }
 
   AdjacencyList<std::uint64_t, Vertex> adjacency_;

@@ -49,24 +49,10 @@ class Graph {
     return result;
   }
 
-  // Marks on enqueue, so the queue itself is the visiting order.
   std::vector<std::string_view> bfs(std::string_view start) const {
     const auto origin = adjacency_.find(start);
     if (!origin) return {start};
-    std::vector<char> visited(adjacency_.size(), false);
-    std::vector<Vertex> queue{*origin};
-    visited[*origin] = true;
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      for (Vertex next : adjacency_.out(queue[head])) {
-        if (visited[next]) continue;
-        visited[next] = true;
-        queue.push_back(next);
-      }
-    }
-    std::vector<std::string_view> result;
-    result.reserve(queue.size());
-    for (Vertex node : queue) result.push_back(adjacency_.name(node));
-    return result;
+    return adjacency_.names<std::string_view>(adjacency_.breadth_first(*origin));
   }
 
  private:
