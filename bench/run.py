@@ -27,6 +27,9 @@ class Case:
     peer: Callable[[], object]
     peer_name: str
     repeats: int = 7
+    target: float | None = None  # --check: ours / peer must not exceed this
+    compare: Callable[[object, object], bool] | None = None  # how the two results agree; == when None
+    differs: str | None = None  # why the two results legitimately differ: no agreement check
 
 
 def median_seconds(fn: Callable[[], object], repeats: int) -> float:
