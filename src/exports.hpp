@@ -1,55 +1,29 @@
 #pragma once
-// Every class and function of the modules, in registration order. Each is
-// defined at the end of the file that implements it.
+// The one list of the main module's exports, in registration order, which is
+// the order of __all__. The declarations below and the module entry both read
+// it; each export is defined in its folder's surface file.
 #include "binding/class.hpp"
 #include "binding/function.hpp"
 
+#define QUILLMERE_CLASSES(X)                                                                   \
+  X(UnionFind) X(StackI32) X(StackF64) X(QueueI32) X(QueueF64) X(Heap) X(BinarySearchTree)     \
+  X(PriorityQueue) X(BTree) X(LineSegment) X(KdTree) X(IntervalTree) X(Graph) X(Digraph)       \
+  X(WeightedGraph) X(SuffixArray) X(RWayTrie) X(TernarySearchTrie) X(NFA) X(Symbol) X(State)   \
+  X(Regex) X(Simplex)
+
+#define QUILLMERE_FUNCTIONS(X)                                                                 \
+  X(Binary_search) X(Selection) X(Insertion) X(Shell) X(Quick) X(Merge) X(Knuth)               \
+  X(Convex_hull) X(Heapsort) X(MsdRadix) X(LsdRadix) X(RadixQuicksort) X(BrutalForceSearch)   \
+  X(KMPSearch) X(BoyerMooreSearch) X(RabinKarpSearch) X(HuffmanCodes) X(RunLengthEncode)       \
+  X(RunLengthDecode) X(LZWCompress) X(LZWDecompress)
+
 namespace quillmere::exports {
 
-extern const binding::ClassEntry UnionFind;
-extern const binding::ClassEntry StackI32;
-extern const binding::ClassEntry StackF64;
-extern const binding::ClassEntry QueueI32;
-extern const binding::ClassEntry QueueF64;
-extern const binding::ClassEntry Heap;
-extern const binding::ClassEntry BinarySearchTree;
-extern const binding::ClassEntry PriorityQueue;
-extern const binding::ClassEntry BTree;
-extern const binding::ClassEntry LineSegment;
-extern const binding::ClassEntry KdTree;
-extern const binding::ClassEntry IntervalTree;
-extern const binding::ClassEntry Graph;
-extern const binding::ClassEntry Digraph;
-extern const binding::ClassEntry WeightedGraph;
-extern const binding::ClassEntry SuffixArray;
-extern const binding::ClassEntry RWayTrie;
-extern const binding::ClassEntry TernarySearchTrie;
-extern const binding::ClassEntry NFA;
-extern const binding::ClassEntry Symbol;
-extern const binding::ClassEntry State;
-extern const binding::ClassEntry Regex;
-extern const binding::ClassEntry Simplex;
-
-extern const binding::Function Binary_search;
-extern const binding::Function Selection;
-extern const binding::Function Insertion;
-extern const binding::Function Shell;
-extern const binding::Function Quick;
-extern const binding::Function Merge;
-extern const binding::Function Knuth;
-extern const binding::Function Convex_hull;
-extern const binding::Function Heapsort;
-extern const binding::Function MsdRadix;
-extern const binding::Function LsdRadix;
-extern const binding::Function RadixQuicksort;
-extern const binding::Function BrutalForceSearch;
-extern const binding::Function KMPSearch;
-extern const binding::Function BoyerMooreSearch;
-extern const binding::Function RabinKarpSearch;
-extern const binding::Function HuffmanCodes;
-extern const binding::Function RunLengthEncode;
-extern const binding::Function RunLengthDecode;
-extern const binding::Function LZWCompress;
-extern const binding::Function LZWDecompress;
+#define QUILLMERE_DECLARE_CLASS(name) extern const binding::ClassEntry name;
+#define QUILLMERE_DECLARE_FUNCTION(name) extern const binding::Function name;
+QUILLMERE_CLASSES(QUILLMERE_DECLARE_CLASS)
+QUILLMERE_FUNCTIONS(QUILLMERE_DECLARE_FUNCTION)
+#undef QUILLMERE_DECLARE_CLASS
+#undef QUILLMERE_DECLARE_FUNCTION
 
 }  // namespace quillmere::exports

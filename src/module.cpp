@@ -8,27 +8,10 @@ namespace {
 using binding::ClassEntry;
 using binding::Function;
 
-// Registration order is part of the interface: it is the order of __all__.
-const ClassEntry* const main_classes[] = {
-    &exports::UnionFind,     &exports::StackI32,     &exports::StackF64,
-    &exports::QueueI32,      &exports::QueueF64,     &exports::Heap,
-    &exports::BinarySearchTree, &exports::PriorityQueue, &exports::BTree,
-    &exports::LineSegment,   &exports::KdTree,       &exports::IntervalTree,
-    &exports::Graph,         &exports::Digraph,      &exports::WeightedGraph,
-    &exports::SuffixArray,   &exports::RWayTrie,     &exports::TernarySearchTrie,
-    &exports::NFA,           &exports::Symbol,       &exports::State,
-    &exports::Regex,         &exports::Simplex,
-};
-
-const Function* const main_functions[] = {
-    &exports::Binary_search,     &exports::Selection,      &exports::Insertion,
-    &exports::Shell,             &exports::Quick,          &exports::Merge,
-    &exports::Knuth,             &exports::Convex_hull,    &exports::Heapsort,
-    &exports::MsdRadix,          &exports::LsdRadix,       &exports::RadixQuicksort,
-    &exports::BrutalForceSearch, &exports::KMPSearch,      &exports::BoyerMooreSearch,
-    &exports::RabinKarpSearch,   &exports::HuffmanCodes,   &exports::RunLengthEncode,
-    &exports::RunLengthDecode,   &exports::LZWCompress,    &exports::LZWDecompress,
-};
+#define QUILLMERE_ENTRY(name) &exports::name,
+const ClassEntry* const main_classes[] = {QUILLMERE_CLASSES(QUILLMERE_ENTRY)};
+const Function* const main_functions[] = {QUILLMERE_FUNCTIONS(QUILLMERE_ENTRY)};
+#undef QUILLMERE_ENTRY
 
 const ClassEntry* const my_nfa_classes[] = {&exports::State, &exports::Symbol, &exports::NFA};
 const ClassEntry* const digraph_classes[] = {&exports::Digraph};
