@@ -1,7 +1,5 @@
 #pragma once
 // Everything an algorithm file needs from the binding layer.
-#include "binary_heap.hpp"
-#include "checked.hpp"
 #include "class.hpp"
 #include "convert.hpp"
 #include "errors.hpp"
@@ -9,5 +7,13 @@
 #include "hash.hpp"
 #include "object.hpp"
 #include "os_random.hpp"
-#include "print.hpp"
+#include "support/binary_heap.hpp"
+#include "support/checked.hpp"
+#include "support/print.hpp"
+#include "support/signals.hpp"
+#include "support/text.hpp"
 #include "text.hpp"
+
+namespace quillmere::binding {
+using namespace support;
+}

@@ -74,15 +74,27 @@ PyObject* panic_type = nullptr;
 
 }  // namespace
 
+}  // namespace quillmere::binding
+
+namespace quillmere::support {
+
+void check_signals() {
+  if (PyErr_CheckSignals() < 0) binding::throw_python_error();
+}
+
 void fault(std::string message, std::source_location where) {
   Fault error{std::move(message), where, {}, false};
-  if (TraceMode mode = trace_mode(); mode != TraceMode::off) {
-    error.trace.resize(mode == TraceMode::full ? 128 : 24);
+  if (binding::TraceMode mode = binding::trace_mode(); mode != binding::TraceMode::off) {
+    error.trace.resize(mode == binding::TraceMode::full ? 128 : 24);
     int depth = backtrace(error.trace.data(), static_cast<int>(error.trace.size()));
     error.trace.resize(static_cast<std::size_t>(depth > 0 ? depth : 0));
   }
   throw error;
 }
+
+}  // namespace quillmere::support
+
+namespace quillmere::binding {
 
 PyObject* panic_exception_type() {
   if (panic_type != nullptr) return panic_type;
@@ -126,6 +138,14 @@ void raise_kind_error(PyObject* object, const char* target) {
   if (!name) throw_python_error();
   PyErr_Format(PyExc_TypeError, "'%U' object cannot be converted to '%s'", name.get(), target);
   throw PythonError{};
+}
+
+void set_error(const Error& error) {
+  switch (error.kind) {
+    case support::ErrorKind::value:
+      PyErr_SetString(PyExc_ValueError, error.message);
+      return;
+  }
 }
 
 void set_fault(const Fault& error) {

@@ -7,23 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "support/fault.hpp"
+
 namespace quillmere::binding {
 
 // Thrown once a Python exception has been set: the guard only has to return
 // the failure value.
 struct PythonError {};
 
-// An internal fault: a broken invariant or a checked operation that failed.
-// The guard reports it on stderr and raises the panic exception.
-struct Fault {
-  std::string message;
-  std::source_location where;
-  std::vector<void*> trace;  // captured only when stack traces are switched on
-  bool resumed = false;      // carried over from Python code: reported there already
-};
-
-[[noreturn]] void fault(std::string message,
-                        std::source_location where = std::source_location::current());
+using support::Error;
+using support::Fault;
+using support::fault;
 
 // Turns the pending Python exception into a C++ throw. A panic exception that
 // Python code raised is no ordinary error: it ends the call as a fault.
@@ -41,26 +35,14 @@ inline PyObject* check(PyObject* result) {
   return result;
 }
 
-// Lets Ctrl-C stop a loop whose length the caller controls: ticks cheaply and
-// asks the interpreter for pending signals once every `period` steps (a power
-// of two; smaller for loops whose steps are themselves long).
-class SignalCheck {
- public:
-  explicit SignalCheck(unsigned period = 1u << 14) : mask_(period - 1) {}
-  void tick() {
-    if ((++steps_ & mask_) == 0 && PyErr_CheckSignals() < 0) throw_python_error();
-  }
-
- private:
-  unsigned mask_;
-  unsigned steps_ = 0;
-};
-
 // The type of the panic exception; created on first use, published by no module.
 PyObject* panic_exception_type();
 
 // Sets the current Python exception for a fault after writing its report.
 void set_fault(const Fault& fault);
+
+// Sets the current Python exception for an algorithm's own error.
+void set_error(const Error& error);
 
 // The one place where C++ exceptions meet the interpreter: every entry point
 // runs its body inside this, so nothing C++ ever unwinds into CPython.
@@ -71,6 +53,8 @@ Result guard(Result failure, Body&& body) noexcept {
   } catch (const PythonError&) {
   } catch (const Fault& error) {
     set_fault(error);
+  } catch (const Error& error) {
+    set_error(error);
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::length_error&) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillmere::binding {
+namespace quillmere::support {
 
 // A maximum heap in one array (children of i at 2i+1 and 2i+2) under `Less`.
 // Elements that compare equal are ordered by these moves alone, and callers
@@ -76,4 +76,4 @@ class BinaryHeap {
   [[no_unique_address]] Less less_;
 };
 
-}  // namespace quillmere::binding
+}  // namespace quillmere::support

@@ -8,7 +8,7 @@
 // The printed form of numbers and lists, and the process-wide line-buffered
 // writer on file descriptor 1 that the containers print through. It is not
 // Python's sys.stdout: it neither uses nor flushes it.
-namespace quillmere::binding {
+namespace quillmere::support {
 
 // Appends the shortest decimal text that reads back as the same value:
 // "42", "-7", "0.1", "1e16", "1.5e-5", "-0.0", "NaN", "-inf".
@@ -22,4 +22,4 @@ void print_list(std::string_view label, std::span<const std::int32_t> items,
 void print_list(std::string_view label, std::span<const double> items,
                 std::source_location where = std::source_location::current());
 
-}  // namespace quillmere::binding
+}  // namespace quillmere::support

@@ -6,32 +6,33 @@
 #include <source_location>
 #include <string>
 
-#include "errors.hpp"
+#include "fault.hpp"
+#include "platform.hpp"
 
 // Checked arithmetic and access: each failure is an internal fault whose
 // message names what went wrong and whose position is the caller's.
-namespace quillmere::binding {
+namespace quillmere::support {
 
 using Location = std::source_location;
 
 template <std::integral T>
 T checked_add(T a, T b, Location where = Location::current()) {
   T result;
-  if (__builtin_add_overflow(a, b, &result)) fault("attempt to add with overflow", where);
+  if (add_overflows(a, b, &result)) fault("attempt to add with overflow", where);
   return result;
 }
 
 template <std::integral T>
 T checked_sub(T a, T b, Location where = Location::current()) {
   T result;
-  if (__builtin_sub_overflow(a, b, &result)) fault("attempt to subtract with overflow", where);
+  if (sub_overflows(a, b, &result)) fault("attempt to subtract with overflow", where);
   return result;
 }
 
 template <std::integral T>
 T checked_mul(T a, T b, Location where = Location::current()) {
   T result;
-  if (__builtin_mul_overflow(a, b, &result)) fault("attempt to multiply with overflow", where);
+  if (mul_overflows(a, b, &result)) fault("attempt to multiply with overflow", where);
   return result;
 }
 
@@ -74,22 +75,27 @@ decltype(auto) at(Container& container, std::size_t index, Location where = Loca
   return container[index];
 }
 
+// The fault of reading a value that is absent.
+[[noreturn]] inline void none_unwrapped(Location where = Location::current()) {
+  fault("called `Option::unwrap()` on a `None` value", where);
+}
+
 template <class T>
 T& unwrap(std::optional<T>& value, Location where = Location::current()) {
-  if (!value) fault("called `Option::unwrap()` on a `None` value", where);
+  if (!value) none_unwrapped(where);
   return *value;
 }
 
 template <class T>
 T unwrap(std::optional<T>&& value, Location where = Location::current()) {
-  if (!value) fault("called `Option::unwrap()` on a `None` value", where);
+  if (!value) none_unwrapped(where);
   return std::move(*value);
 }
 
 // A pointer used as an optional reference (the result of a map's find, say).
 template <class T>
 T& unwrap(T* value, Location where = Location::current()) {
-  if (value == nullptr) fault("called `Option::unwrap()` on a `None` value", where);
+  if (value == nullptr) none_unwrapped(where);
   return *value;
 }
 
@@ -110,4 +116,4 @@ void check_capacity(std::size_t count, Location where = Location::current()) {
   }
 }
 
-}  // namespace quillmere::binding
+}  // namespace quillmere::support

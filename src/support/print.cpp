@@ -9,9 +9,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "errors.hpp"
+#include "fault.hpp"
+#include "platform.hpp"
 
-namespace quillmere::binding {
+namespace quillmere::support {
 
 void append_printed(std::string& out, std::int32_t value) {
   char buffer[16];
@@ -84,7 +85,7 @@ struct WriteError {
 std::string describe(const WriteError& error) {
   if (error.number == 0) return error.message;
   char buffer[256];
-  const char* text = strerror_r(error.number, buffer, sizeof buffer);
+  const char* text = error_text(error.number, buffer, sizeof buffer);
   return std::string(text) + " (os error " + std::to_string(error.number) + ")";
 }
 
@@ -201,4 +202,4 @@ void print_list(std::string_view label, std::span<const double> items, std::sour
   print_items(label, items, where);
 }
 
-}  // namespace quillmere::binding
+}  // namespace quillmere::support

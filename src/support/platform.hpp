@@ -1,0 +1,33 @@
+#pragma once
+// What this code needs of the compiler and the C library beyond the standard,
+// in one place: GCC or Clang on glibc.
+#include <cstddef>
+#include <cstring>
+
+namespace quillmere::support {
+
+using uint128 = unsigned __int128;
+
+// a + b (and so on) into `result`; true when the exact value does not fit.
+template <class T>
+bool add_overflows(T a, T b, T* result) {
+  return __builtin_add_overflow(a, b, result);
+}
+template <class T>
+bool sub_overflows(T a, T b, T* result) {
+  return __builtin_sub_overflow(a, b, result);
+}
+template <class T>
+bool mul_overflows(T a, T b, T* result) {
+  return __builtin_mul_overflow(a, b, result);
+}
+
+// The message of an errno value; thread-safe (GNU strerror_r).
+inline const char* error_text(int number, char* buffer, std::size_t size) {
+  return strerror_r(number, buffer, size);
+}
+
+}  // namespace quillmere::support
+
+// Promises that a pointer's target is reached through it alone.
+#define QUILLMERE_RESTRICT __restrict
