@@ -5,6 +5,7 @@ import importlib.util
 import os
 import re
 import sys
+import textwrap
 
 import pytest
 
@@ -297,6 +298,93 @@ def test_an_uncaught_borrow_error_passes_out_unchanged():
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         stack.push(Hook())
     assert stack.is_empty()
+
+
+# --- instances made without their constructor --------------------------------------
+
+# Replacing or deleting a class's __new__ lets object.__new__ make an instance
+# whose native record does not exist. Every use of its record is refused, and
+# deallocating it runs no destructor. Each class runs in its own interpreter,
+# since the class keeps the replaced __new__ for good.
+UNINITIALIZED = """
+    import gc, quillmere
+
+    def interval_type():
+        tree = quillmere.IntervalTree()
+        tree.insert(1, 2)
+        return type(tree.search(1, 2)[0])
+
+    cls = interval_type() if NAME == "Interval" else getattr(quillmere, NAME)
+    message = f"'{NAME}' object is uninitialized: it was not created by {NAME}'s constructor"
+
+    def made_without_constructor():
+        cls.__new__ = lambda cls, *args, **kwargs: object.__new__(cls)
+        yield cls()
+        yield type.__call__(cls)
+        yield object.__new__(cls)  # allowed once __new__ is written in Python
+        cls.__new__ = object.__new__
+        yield cls()
+        del cls.__new__  # the lookup now reaches object.__new__
+        yield cls()
+
+    def refused(action, expected=message):
+        try:
+            action()
+        except TypeError as error:
+            assert str(error) == expected, error
+        else:
+            raise AssertionError(f"{action} accepted an uninitialized {NAME}")
+
+    start, end = quillmere.State(0), quillmere.State(1)  # made before any __new__ is replaced
+    nfa = quillmere.NFA(start, [end])
+    argument_uses = {  # the calls that take an instance of the class, and the parameter
+        "State": [(lambda bad: quillmere.NFA(bad, []), "start_state"),
+                  (lambda bad: quillmere.NFA(start, [end, bad]), "accept_states"),
+                  (lambda bad: nfa.add_state(bad), "state"),
+                  (lambda bad: nfa.add_transition(bad, quillmere.Symbol.epsilon(), end), "from")],
+        "Symbol": [(lambda bad: nfa.add_transition(start, bad, end), "py_symbol")],
+    }
+    methods = [m for m in vars(cls).values() if type(m).__name__ == "method_descriptor"]
+    properties = [name for name, m in vars(cls).items() if type(m).__name__ == "getset_descriptor"]
+    instances = list(made_without_constructor())
+    for bad in instances:
+        assert type(bad) is cls
+        for method in methods:
+            arguments = [None] * method.__text_signature__.count(",")  # past $self
+            refused(lambda: method(bad, *arguments))
+        for name in properties:
+            refused(lambda: getattr(bad, name))
+            refused(lambda: setattr(bad, name, 1))
+        if "__repr__" in vars(cls):
+            refused(lambda: repr(bad))
+            refused(lambda: str(bad))
+        for use, parameter in argument_uses.get(NAME, []):
+            refused(lambda: use(bad), f"argument '{parameter}': {message}")
+    del instances, bad
+    gc.collect()
+    print(len(methods) + len(properties), "members refused")
+"""
+
+
+@pytest.mark.parametrize("name", CLASSES + ["Interval"])
+def test_an_instance_made_without_its_constructor_is_refused(run_python, name):
+    result = run_python(f"NAME = {name!r}\n" + textwrap.dedent(UNINITIALIZED))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.endswith(" members refused\n") and result.stderr == ""
+
+
+def test_factories_still_make_working_instances(run_python):
+    # classes without a usable constructor get their instances from other calls
+    result = run_python("""
+        import quillmere
+        quillmere.Symbol.__new__ = lambda cls: object.__new__(cls)
+        print(quillmere.Symbol.char("a"), quillmere.Symbol.epsilon())
+        tree = quillmere.IntervalTree()
+        tree.insert(1, 2)
+        type(tree.search(1, 2)[0]).__new__ = object.__new__
+        print(tree.search(1, 2))
+    """)
+    assert result.stdout == "Char(a) Epsilon\n[Interval(1, 2)]\n", result.stderr
 
 
 # --- faults --------------------------------------------------------------------------

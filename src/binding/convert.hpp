@@ -113,9 +113,7 @@ std::vector<T> read_vector(PyObject* object) {
 
 template <class T>
 T read_instance(PyObject* object) {
-  PyTypeObject* type = type_object<T>();
-  if (Py_TYPE(object) != type) raise_kind_error(object, class_def<T>.name);
-  Instance<T>& instance = instance_of<T>(object);
+  Instance<T>& instance = checked_instance<T>(object);
   SharedBorrow borrow(instance.borrow);
   return instance.value;
 }
@@ -163,17 +161,11 @@ template <class T>
 PyObject* new_instance(T&& value) {
   using U = std::remove_cvref_t<T>;
   PyTypeObject* type = type_object<U>();
-  PyObject* object = check(type->tp_alloc(type, 0));
-  auto* instance = reinterpret_cast<Instance<U>*>(object);
-  instance->borrow = 0;
-  try {
-    new (&instance->value) U(std::forward<T>(value));
-  } catch (...) {
-    type->tp_free(object);
-    Py_DECREF(type);
-    throw;
-  }
-  return object;
+  Ref object = Ref::steal(check(type->tp_alloc(type, 0)));  // zeroed: free, not yet constructed
+  Instance<U>& instance = instance_of<U>(object.get());
+  new (&instance.value) U(std::forward<T>(value));
+  instance.constructed = true;
+  return object.release();
 }
 
 template <class T>
