@@ -39,17 +39,33 @@ std::int64_t read_long(PyObject* object);
 // The common small int is read in place; anything else goes through the
 // interpreter's conversion (bool, __index__, big ints and their errors).
 inline std::int64_t read_i64(PyObject* object) {
-  if (PyLong_CheckExact(object) && _PyLong_IsCompact(reinterpret_cast<PyLongObject*>(object))) {
-    return _PyLong_CompactValue(reinterpret_cast<PyLongObject*>(object));
+  if (PyLong_CheckExact(object) && PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(object))) {
+    return PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(object));
   }
   return read_long(object);
 }
 std::uint64_t read_u64(PyObject* object);
+[[noreturn]] void raise_out_of_range();
+
+// An integer type whose range reaches past int64's is read as an unsigned
+// word, with the interpreter's messages; any other is read as int64 and
+// range-checked.
+template <class T>
+T read_integer(PyObject* object) {
+  static_assert(sizeof(T) <= sizeof(std::uint64_t), "at most 64 bits");
+  if constexpr (!std::in_range<std::int64_t>(std::numeric_limits<T>::max())) {
+    return read_u64(object);
+  } else {
+    std::int64_t value = read_i64(object);
+    if (!std::in_range<T>(value)) raise_out_of_range();
+    return static_cast<T>(value);
+  }
+}
+
 double read_f64(PyObject* object);
 std::string_view read_text(PyObject* object);
 char32_t read_char(PyObject* object);
 void check_sequence(PyObject* object);
-[[noreturn]] void raise_out_of_range();
 void check_pair(PyObject* object);
 
 template <class T>
@@ -120,17 +136,10 @@ T read_instance(PyObject* object) {
 
 template <class T>
 T from_python(PyObject* object) {
-  if constexpr (std::is_same_v<T, std::uint64_t>) {
-    return read_u64(object);
-  } else if constexpr (std::is_same_v<T, char32_t>) {  // before the integers: char32_t is one to the language
+  if constexpr (std::is_same_v<T, char32_t>) {  // before the integers: char32_t is one to the language
     return read_char(object);
-  } else if constexpr (std::is_integral_v<T>) {
-    static_assert(sizeof(T) <= sizeof(std::int64_t) && !std::is_same_v<T, bool>);
-    std::int64_t value = read_i64(object);
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
-      raise_out_of_range();
-    }
-    return static_cast<T>(value);
+  } else if constexpr (std::is_integral_v<T>) {  // std::in_range refuses bool and the character types
+    return read_integer<T>(object);
   } else if constexpr (std::is_same_v<T, double>) {
     return read_f64(object);
   } else if constexpr (std::is_same_v<T, std::string_view>) {
