@@ -6,6 +6,7 @@ import os
 import re
 import sys
 import textwrap
+import traceback
 
 import pytest
 
@@ -261,6 +262,77 @@ def test_the_prefixed_error_keeps_the_cause():
     assert str(info.value) == "argument 'item': inner"
     assert info.value is not error
     assert info.value.__cause__ is cause
+
+
+def lookup_failure():
+    return {}["key"]
+
+
+def type_error():
+    raise TypeError("inner")
+
+
+def type_error_while_handling():
+    try:
+        lookup_failure()
+    except KeyError:
+        raise TypeError("inner")  # noqa: B904 - the implicit context is the point
+
+
+def type_error_from_while_handling():
+    try:
+        lookup_failure()
+    except KeyError:
+        raise TypeError("inner") from ValueError("why")
+
+
+def type_error_from_none_while_handling():
+    try:
+        lookup_failure()
+    except KeyError:
+        raise TypeError("inner") from None
+
+
+DURING = "During handling of the above exception, another exception occurred:"
+DIRECT = "The above exception was the direct cause of the following exception:"
+
+
+@pytest.mark.parametrize("raise_error, caller_handles, notice", [
+    (type_error, False, None),
+    (type_error, True, DURING),  # the hook runs while its caller handles a KeyError
+    (type_error_while_handling, False, DURING),
+    (type_error_from_while_handling, False, DIRECT),
+    (type_error_from_none_while_handling, False, None),
+])
+def test_the_prefixed_error_keeps_the_chain(raise_error, caller_handles, notice):
+    class Hook:
+        def __index__(self):
+            try:
+                raise_error()
+            except TypeError as error:
+                self.raised = error
+                raise
+
+    def call():
+        if not caller_handles:
+            return quillmere.StackI32().push(hook)
+        try:
+            lookup_failure()
+        except KeyError:
+            return quillmere.StackI32().push(hook)
+
+    def notices(error):
+        return [line.strip() for line in traceback.format_exception(error) if "above exception" in line]
+
+    hook = Hook()
+    with pytest.raises(TypeError) as info:
+        call()
+    prefixed, original = info.value, hook.raised
+    assert str(prefixed) == "argument 'item': inner" and prefixed is not original
+    assert prefixed.__cause__ is original.__cause__
+    assert prefixed.__context__ is original.__context__
+    assert prefixed.__suppress_context__ == original.__suppress_context__
+    assert notices(prefixed) == notices(original) == ([notice] if notice else [])
 
 
 # --- borrowing ---------------------------------------------------------------------
