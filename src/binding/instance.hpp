@@ -54,8 +54,9 @@ PyTypeObject* type_object();
 [[noreturn]] void raise_uninitialized(const char* class_name);
 
 // The instance behind `object`, which must be a T whose record was constructed.
+// On the path of every call, hence the inlining hint.
 template <class T>
-Instance<T>& checked_instance(PyObject* object) {
+inline Instance<T>& checked_instance(PyObject* object) {
   if (Py_TYPE(object) != type_object<T>()) raise_kind_error(object, class_def<T>.name);
   Instance<T>& instance = instance_of<T>(object);
   if (!instance.constructed) raise_uninitialized(class_def<T>.name);
