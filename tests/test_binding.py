@@ -434,7 +434,7 @@ UNINITIALIZED = """
             refused(lambda: use(bad), f"argument '{parameter}': {message}")
     del instances, bad
     gc.collect()
-    print(len(methods) + len(properties), "members refused")
+    print("refused")
 """
 
 
@@ -442,18 +442,17 @@ UNINITIALIZED = """
 def test_an_instance_made_without_its_constructor_is_refused(run_python, name):
     result = run_python(f"NAME = {name!r}\n" + textwrap.dedent(UNINITIALIZED))
     assert result.returncode == 0, result.stderr
-    assert result.stdout.endswith(" members refused\n") and result.stderr == ""
+    assert result.stdout == "refused\n" and result.stderr == ""
 
 
-def test_factories_still_make_working_instances(run_python):
-    # classes without a usable constructor get their instances from other calls
+def test_instances_the_module_makes_ignore_a_replaced_new(run_python):
     result = run_python("""
         import quillmere
         quillmere.Symbol.__new__ = lambda cls: object.__new__(cls)
         print(quillmere.Symbol.char("a"), quillmere.Symbol.epsilon())
         tree = quillmere.IntervalTree()
         tree.insert(1, 2)
-        type(tree.search(1, 2)[0]).__new__ = object.__new__
+        type(tree.search(1, 2)[0]).__new__ = lambda cls: object.__new__(cls)
         print(tree.search(1, 2))
     """)
     assert result.stdout == "Char(a) Epsilon\n[Interval(1, 2)]\n", result.stderr
