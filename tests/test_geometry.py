@@ -452,6 +452,24 @@ def test_simplex_beale_cycle_ends_at_the_optimum():
     assert solution == pytest.approx([0.04, 0.0, 1.0, 0.0, 0.03, 0.0, 0.0], abs=1e-12)
 
 
+# Chvátal's cycling example, its columns in the order x2, x4, x3, s2, x1, s1,
+# s3. Once the largest coefficient rule has been seen to cycle, Bland's rule
+# meets equal ratios in rows of different basic columns; letting the higher
+# basic column leave would cycle again.
+CHVATAL = [
+    [-5.5, 9, -2.5, 0, 0.5, 1, 0, 0],
+    [-1.5, 1, -0.5, 1, 0.5, 0, 0, 0],
+    [0, 0, 0, 0, 1, 0, 1, 1],
+    [57, 24, 9, 0, -10, 0, 0, 0],
+]
+
+
+def test_simplex_bland_ties_let_the_lowest_basic_column_leave():
+    solution = [0.0, 0.0, 1.0, 0.0, 1.0, 2.0, 0.0]
+    assert repr(Simplex(CHVATAL).solve()) == repr(solution)
+    assert outcome(ReferenceSimplex(CHVATAL).solve) == repr(solution)
+
+
 def test_simplex_interrupt_keeps_the_pivots_and_the_object():
     # Beale widened with zero columns, so that the pivots before the cycle is
     # found take long enough for a timer to interrupt them.
