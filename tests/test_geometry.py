@@ -553,7 +553,7 @@ def test_simplex_canonical_tableau_starts_from_its_slack_columns(programme):
     a, b, c = programme
     tableau = programme_tableau(programme_columns(a, c), b)
     reference = ReferenceSimplex(tableau)
-    reference.basis = [len(c) + k for k in range(len(a))]
+    reference.basis = [len(c) + k for k in range(len(a))]  # the slack columns, whatever else is a unit column
     solution = Simplex(tableau).solve()
     assert repr(solution) == outcome(reference.solve)
     assert_optimal(a, b, c, solution[:len(c)])
@@ -573,5 +573,5 @@ def test_simplex_decoy_unit_column_is_not_basic(programme, data):
     columns.insert(at, (unit(m, row), -cost))
     solution = Simplex(programme_tableau(columns, b)).solve()
     decoy = solution.pop(at)
-    a_with_decoy = [coefficients + [float(i == row)] for i, coefficients in enumerate(a)]
+    a_with_decoy = [coefficients + [entry] for coefficients, entry in zip(a, unit(m, row))]
     assert_optimal(a_with_decoy, b, c + [cost], solution[:n] + [decoy])
