@@ -5,6 +5,8 @@ import importlib.util
 import os
 import re
 import sys
+import textwrap
+import traceback
 
 import pytest
 
@@ -262,6 +264,77 @@ def test_the_prefixed_error_keeps_the_cause():
     assert info.value.__cause__ is cause
 
 
+def lookup_failure():
+    return {}["key"]
+
+
+def type_error():
+    raise TypeError("inner")
+
+
+def type_error_while_handling():
+    try:
+        lookup_failure()
+    except KeyError:
+        raise TypeError("inner")  # noqa: B904 - the implicit context is the point
+
+
+def type_error_from_while_handling():
+    try:
+        lookup_failure()
+    except KeyError:
+        raise TypeError("inner") from ValueError("why")
+
+
+def type_error_from_none_while_handling():
+    try:
+        lookup_failure()
+    except KeyError:
+        raise TypeError("inner") from None
+
+
+DURING = "During handling of the above exception, another exception occurred:"
+DIRECT = "The above exception was the direct cause of the following exception:"
+
+
+@pytest.mark.parametrize("raise_error, caller_handles, notice", [
+    (type_error, False, None),
+    (type_error, True, DURING),  # the hook runs while its caller handles a KeyError
+    (type_error_while_handling, False, DURING),
+    (type_error_from_while_handling, False, DIRECT),
+    (type_error_from_none_while_handling, False, None),
+])
+def test_the_prefixed_error_keeps_the_chain(raise_error, caller_handles, notice):
+    class Hook:
+        def __index__(self):
+            try:
+                raise_error()
+            except TypeError as error:
+                self.raised = error
+                raise
+
+    def call():
+        if not caller_handles:
+            return quillmere.StackI32().push(hook)
+        try:
+            lookup_failure()
+        except KeyError:
+            return quillmere.StackI32().push(hook)
+
+    def notices(error):
+        return [line.strip() for line in traceback.format_exception(error) if "above exception" in line]
+
+    hook = Hook()
+    with pytest.raises(TypeError) as info:
+        call()
+    prefixed, original = info.value, hook.raised
+    assert str(prefixed) == "argument 'item': inner" and prefixed is not original
+    assert prefixed.__cause__ is original.__cause__
+    assert prefixed.__context__ is original.__context__
+    assert prefixed.__suppress_context__ == original.__suppress_context__
+    assert notices(prefixed) == notices(original) == ([notice] if notice else [])
+
+
 # --- borrowing ---------------------------------------------------------------------
 
 
@@ -297,6 +370,92 @@ def test_an_uncaught_borrow_error_passes_out_unchanged():
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         stack.push(Hook())
     assert stack.is_empty()
+
+
+# --- instances made without their constructor --------------------------------------
+
+# Replacing or deleting a class's __new__ lets object.__new__ make an instance
+# whose native record does not exist. Every use of its record is refused, and
+# deallocating it runs no destructor. Each class runs in its own interpreter,
+# since the class keeps the replaced __new__ for good.
+UNINITIALIZED = """
+    import gc, quillmere
+
+    def interval_type():
+        tree = quillmere.IntervalTree()
+        tree.insert(1, 2)
+        return type(tree.search(1, 2)[0])
+
+    cls = interval_type() if NAME == "Interval" else getattr(quillmere, NAME)
+    message = f"'{NAME}' object is uninitialized: it was not created by {NAME}'s constructor"
+
+    def made_without_constructor():
+        cls.__new__ = lambda cls, *args, **kwargs: object.__new__(cls)
+        yield cls()
+        yield type.__call__(cls)
+        yield object.__new__(cls)  # allowed once __new__ is written in Python
+        cls.__new__ = object.__new__
+        yield cls()
+        del cls.__new__  # the lookup now reaches object.__new__
+        yield cls()
+
+    def refused(action, expected=message):
+        try:
+            action()
+        except TypeError as error:
+            assert str(error) == expected, error
+        else:
+            raise AssertionError(f"{action} accepted an uninitialized {NAME}")
+
+    start, end = quillmere.State(0), quillmere.State(1)  # made before any __new__ is replaced
+    nfa = quillmere.NFA(start, [end])
+    argument_uses = {  # the calls that take an instance of the class, and the parameter
+        "State": [(lambda bad: quillmere.NFA(bad, []), "start_state"),
+                  (lambda bad: quillmere.NFA(start, [end, bad]), "accept_states"),
+                  (lambda bad: nfa.add_state(bad), "state"),
+                  (lambda bad: nfa.add_transition(bad, quillmere.Symbol.epsilon(), end), "from")],
+        "Symbol": [(lambda bad: nfa.add_transition(start, bad, end), "py_symbol")],
+    }
+    methods = [m for m in vars(cls).values() if type(m).__name__ == "method_descriptor"]
+    properties = [name for name, m in vars(cls).items() if type(m).__name__ == "getset_descriptor"]
+    instances = list(made_without_constructor())
+    for bad in instances:
+        assert type(bad) is cls
+        for method in methods:
+            arguments = [None] * method.__text_signature__.count(",")  # past $self
+            refused(lambda: method(bad, *arguments))
+        for name in properties:
+            refused(lambda: getattr(bad, name))
+            refused(lambda: setattr(bad, name, 1))
+        if "__repr__" in vars(cls):
+            refused(lambda: repr(bad))
+            refused(lambda: str(bad))
+        for use, parameter in argument_uses.get(NAME, []):
+            refused(lambda: use(bad), f"argument '{parameter}': {message}")
+    del instances, bad
+    gc.collect()
+    print("refused")
+"""
+
+
+@pytest.mark.parametrize("name", CLASSES + ["Interval"])
+def test_an_instance_made_without_its_constructor_is_refused(run_python, name):
+    result = run_python(f"NAME = {name!r}\n" + textwrap.dedent(UNINITIALIZED))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "refused\n" and result.stderr == ""
+
+
+def test_instances_the_module_makes_ignore_a_replaced_new(run_python):
+    result = run_python("""
+        import quillmere
+        quillmere.Symbol.__new__ = lambda cls: object.__new__(cls)
+        print(quillmere.Symbol.char("a"), quillmere.Symbol.epsilon())
+        tree = quillmere.IntervalTree()
+        tree.insert(1, 2)
+        type(tree.search(1, 2)[0]).__new__ = lambda cls: object.__new__(cls)
+        print(tree.search(1, 2))
+    """)
+    assert result.stdout == "Char(a) Epsilon\n[Interval(1, 2)]\n", result.stderr
 
 
 # --- faults --------------------------------------------------------------------------

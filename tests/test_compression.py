@@ -414,6 +414,32 @@ def test_lzw_decompress_gives_out_the_last_code_and_stops():
     assert LZWDecompress(codes) == lzw_decompress(codes)
 
 
+def lzw_phrases(text):
+    """The phrase of every code that compressing `text` gives out, read off the reference's codes."""
+    phrases, start = [chr(i) for i in range(256)], 0
+    for code in lzw_compress(text):
+        end = start + len(phrases[code])
+        if end < len(text) and len(phrases) < 65536:
+            phrases.append(text[start:end + 1])
+        start = end
+    return phrases
+
+
+def test_lzw_compress_uses_the_last_codes():
+    # A text without "\xff" fills the dictionary; then each of the last eight
+    # phrases comes back between two "\xff", which no phrase holds, so each is
+    # read whole and sent as its own code.
+    prefix = random.Random(8103).randbytes(300_000).replace(b"\xff", b"").decode("latin-1")
+    phrases = lzw_phrases(prefix)
+    assert len(phrases) == 65536
+    last = range(65528, 65536)
+    text = prefix + "".join("\xff" + phrases[code] for code in last) + "\xff"
+    codes = LZWCompress(text)
+    assert codes == lzw_compress(text)
+    assert codes[-17:] == [code for k in last for code in (255, k)] + [255]
+    assert LZWDecompress(codes) == text
+
+
 def test_lzw_long_text_round_trips():
     text = random.Random(44).randbytes(2_000_000).decode("latin-1")
     assert LZWDecompress(LZWCompress(text)) == text

@@ -12,6 +12,7 @@ import signal
 import struct
 
 import pytest
+import scipy.optimize
 from hypothesis import given, settings, strategies as st
 
 import quillmere
@@ -268,7 +269,7 @@ class ReferenceSimplex:
         self.basis = [None] * (m - 1)
         for j in range(n - 1):
             nonzero = [i for i in range(m - 1) if self.t[i][j] != 0.0]
-            if len(nonzero) == 1 and self.t[nonzero[0]][j] == 1.0:
+            if len(nonzero) == 1 and self.t[nonzero[0]][j] == 1.0 and self.t[-1][j] == 0.0:
                 self.basis[nonzero[0]] = j
 
     def state(self):
@@ -361,6 +362,11 @@ BEALE = [
         ([[5], [3]], []),
         # The tracked basis, not the first 1.0 of the row, names the answer.
         ([[1, 1, 1, 4], [0, -1, 0, 0]], [0.0, 4.0, 0.0]),
+        # A unit column of the constraint rows with a cost in the objective
+        # row is not basic: the first 1.0, or the column pivoted in, decides.
+        ([[1, 1, 4], [0, 5, 0]], [4.0, 0.0]),
+        ([[1, 1, 0, 4], [0, 0, 1, 2], [0, 5, -1, 0]], [4.0, 0.0, 2.0]),
+        ([[1, 0, 1, 3], [0, 1, 0, 5], [0, 0, 2, 0]], [3.0, 5.0, 0.0]),
         # Ties: the least column index, then the least row index.
         ([[2, 1, 2, 2], [2, 0, 0, 2], [-2, -2, -2, 0]], [0.0, 2.0, 0.0]),
         ([[0, 2, 2, 1], [1, 2, 1, 4], [-2, 0, -2, 0]], [4.0, 0.0, 0.0]),
@@ -446,6 +452,24 @@ def test_simplex_beale_cycle_ends_at_the_optimum():
     assert solution == pytest.approx([0.04, 0.0, 1.0, 0.0, 0.03, 0.0, 0.0], abs=1e-12)
 
 
+# Chvátal's cycling example, its columns in the order x2, x4, x3, s2, x1, s1,
+# s3. Once the largest coefficient rule has been seen to cycle, Bland's rule
+# meets equal ratios in rows of different basic columns; letting the higher
+# basic column leave would cycle again.
+CHVATAL = [
+    [-5.5, 9, -2.5, 0, 0.5, 1, 0, 0],
+    [-1.5, 1, -0.5, 1, 0.5, 0, 0, 0],
+    [0, 0, 0, 0, 1, 0, 1, 1],
+    [57, 24, 9, 0, -10, 0, 0, 0],
+]
+
+
+def test_simplex_bland_ties_let_the_lowest_basic_column_leave():
+    solution = [0.0, 0.0, 1.0, 0.0, 1.0, 2.0, 0.0]
+    assert repr(Simplex(CHVATAL).solve()) == repr(solution)
+    assert outcome(ReferenceSimplex(CHVATAL).solve) == repr(solution)
+
+
 def test_simplex_interrupt_keeps_the_pivots_and_the_object():
     # Beale widened with zero columns, so that the pivots before the cycle is
     # found take long enough for a timer to interrupt them.
@@ -482,3 +506,72 @@ def test_simplex_matches_reference(tableau):
     ours, reference = Simplex(tableau), ReferenceSimplex(tableau)
     for _ in range(2):
         assert outcome(ours.solve) == outcome(reference.solve)
+
+
+# Linear programmes max c.x subject to a x <= b, x >= 0, with b >= 0 and one
+# constraint row of positive coefficients, so that every one is feasible and
+# bounded: the optimum that scipy finds is the one the simplex must reach.
+@st.composite
+def bounded_programmes(draw):
+    variables, constraints = draw(st.integers(1, 4)), draw(st.integers(1, 4))
+    row = st.lists(st.integers(-4, 6).map(float), min_size=variables, max_size=variables)
+    bounding_row = st.lists(st.integers(1, 6).map(float), min_size=variables, max_size=variables)
+    a = [draw(row) for _ in range(constraints - 1)]
+    a.insert(draw(st.integers(0, constraints - 1)), draw(bounding_row))
+    b = draw(st.lists(st.integers(0, 12).map(float), min_size=constraints, max_size=constraints))
+    c = draw(st.lists(st.integers(-5, 8).map(float), min_size=variables, max_size=variables))
+    return a, b, c
+
+
+def programme_columns(a, c):
+    """(constraint column, objective entry) of each variable, then of each slack."""
+    m = len(a)
+    columns = [([row[j] for row in a], -cost) for j, cost in enumerate(c)]
+    return columns + [(unit(m, k), 0.0) for k in range(m)]
+
+
+def unit(size, k):
+    return [float(i == k) for i in range(size)]
+
+
+def programme_tableau(columns, b):
+    rows = [[column[i] for column, _ in columns] + [rhs] for i, rhs in enumerate(b)]
+    return rows + [[objective for _, objective in columns] + [0.0]]
+
+
+def assert_optimal(a, b, c, x):
+    optimum = scipy.optimize.linprog([-v for v in c], A_ub=a, b_ub=b, bounds=(0, None), method="highs")
+    assert optimum.status == 0
+    assert all(v >= 0.0 for v in x)
+    assert all(sum(p * v for p, v in zip(row, x)) <= rhs + 1e-9 for row, rhs in zip(a, b))
+    assert sum(p * v for p, v in zip(c, x)) == pytest.approx(-optimum.fun, abs=1e-9)
+
+
+@settings(max_examples=200)
+@given(bounded_programmes())
+def test_simplex_canonical_tableau_starts_from_its_slack_columns(programme):
+    a, b, c = programme
+    tableau = programme_tableau(programme_columns(a, c), b)
+    reference = ReferenceSimplex(tableau)
+    reference.basis = [len(c) + k for k in range(len(a))]  # the slack columns, whatever else is a unit column
+    solution = Simplex(tableau).solve()
+    assert repr(solution) == outcome(reference.solve)
+    assert_optimal(a, b, c, solution[:len(c)])
+
+
+@settings(max_examples=200)
+@given(bounded_programmes(), st.data())
+def test_simplex_decoy_unit_column_is_not_basic(programme, data):
+    # One more variable, whose constraint column is a unit column but whose
+    # cost is not zero, anywhere among the others (after the slacks too).
+    a, b, c = programme
+    m, n = len(a), len(c)
+    row = data.draw(st.integers(0, m - 1))
+    cost = data.draw(st.integers(-5, 8).filter(bool).map(float))
+    at = data.draw(st.integers(0, n + m))
+    columns = programme_columns(a, c)
+    columns.insert(at, (unit(m, row), -cost))
+    solution = Simplex(programme_tableau(columns, b)).solve()
+    decoy = solution.pop(at)
+    a_with_decoy = [coefficients + [entry] for coefficients, entry in zip(a, unit(m, row))]
+    assert_optimal(a_with_decoy, b, c + [cost], solution[:n] + [decoy])

@@ -215,6 +215,22 @@ def test_rabin_karp_long_pattern_with_the_largest_modulus():
     assert RabinKarpSearch(text, pattern, 2**64 - 1) == all_offsets(text, pattern) == KMPSearch(text, pattern)
 
 
+# Moduli from 2^40 to 2^55 reduce by an estimated quotient that may fall one
+# modulus short, the more often the nearer 2^64 / modulus lies below an
+# integer (as for 2^54 + 159 and for the first prime above 2^64 / 513).
+# Patterns of seven bytes or more are the first whose hashes need reducing.
+LARGE_PRIMES = [2**40 + 15, 2**47 + 5, 2**52 + 21, 2**54 + 159, 35_958_565_445_827_601]
+
+
+@settings(max_examples=300)
+@given(st.data(), st.sampled_from(LARGE_PRIMES) | st.integers(2**40, 2**55))
+def test_rabin_karp_with_moduli_up_to_2_to_the_55(data, prime):
+    pattern = data.draw(st.text(alphabet=SMALL_ALPHABET + "\xff~", min_size=7, max_size=30))
+    pieces = st.just(pattern) | st.text(alphabet=SMALL_ALPHABET + "\xff~", max_size=12)
+    text = "".join(data.draw(st.lists(pieces, max_size=20)))
+    assert RabinKarpSearch(text, pattern, prime) == all_offsets(text, pattern)
+
+
 LONG_TEXT = "a" * 4_000_000
 LONG_PATTERN = "a" * 400_000 + "b"  # every window compares its 400,000 leading bytes
 

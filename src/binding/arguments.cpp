@@ -94,12 +94,16 @@ void match_arguments(const Callee& callee, PyObject* args, PyObject* kwargs, PyO
 void prefix_argument_error(const char* name) {
   if (PyErr_Occurred() != PyExc_TypeError) return;  // exactly TypeError: subclasses pass unchanged
   Ref original = Ref::steal(PyErr_GetRaisedException());
-  Ref cause = Ref::steal(PyException_GetCause(original.get()));
   Ref message = Ref::steal(PyUnicode_FromFormat("argument '%s': %S", name, original.get()));
   if (!message) return;  // that failure is now the pending error
   Ref replaced = Ref::steal(PyObject_CallOneArg(PyExc_TypeError, message.get()));
   if (!replaced) return;
-  if (cause) PyException_SetCause(replaced.get(), cause.release());
+  // Setting an exception does not chain it: the replacement takes over the
+  // first error's links, and whether a traceback shows its context.
+  if (PyObject* cause = PyException_GetCause(original.get())) PyException_SetCause(replaced.get(), cause);
+  if (PyObject* context = PyException_GetContext(original.get())) PyException_SetContext(replaced.get(), context);
+  reinterpret_cast<PyBaseExceptionObject*>(replaced.get())->suppress_context =
+      reinterpret_cast<PyBaseExceptionObject*>(original.get())->suppress_context;
   PyErr_SetRaisedException(replaced.release());
 }
 

@@ -27,7 +27,7 @@ void match_arguments(const Callee& callee, PyObject* const* args, Py_ssize_t nar
 void match_arguments(const Callee& callee, PyObject* args, PyObject* kwargs, PyObject** slots);
 
 // Replaces a pending error whose type is exactly TypeError by
-// "argument '{name}': {message}", keeping its __cause__.
+// "argument '{name}': {message}", keeping its __cause__ and __context__.
 void prefix_argument_error(const char* name);
 
 }  // namespace quillmere::binding

@@ -87,16 +87,10 @@ PyObject* convert_and_call(PyObject* const* slots, const char* const* names, Rec
   }(std::make_index_sequence<count>{});
 }
 
-template <class T>
-Instance<T>& receiver_instance(PyObject* self) {
-  if (Py_TYPE(self) != type_object<T>()) raise_kind_error(self, class_def<T>.name);
-  return instance_of<T>(self);
-}
-
 template <auto Fn>
 PyObject* call_method(PyObject* self, PyObject* const* slots, const char* const* names) {
   using T = receiver<Fn>;
-  Instance<T>& instance = receiver_instance<T>(self);
+  Instance<T>& instance = checked_instance<T>(self);
   if constexpr (shared_receiver<Fn>) {
     SharedBorrow borrow(instance.borrow);
     return convert_and_call<Fn, 1>(slots, names, std::as_const(instance.value));

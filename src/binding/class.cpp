@@ -12,6 +12,12 @@ PyObject* no_constructor(PyTypeObject*, PyObject*, PyObject*) {
 
 }  // namespace
 
+void raise_uninitialized(const char* class_name) {
+  PyErr_Format(PyExc_TypeError, "'%s' object is uninitialized: it was not created by %s's constructor", class_name,
+               class_name);
+  throw PythonError{};
+}
+
 PyTypeObject* create_type(const ClassDef& def, Py_ssize_t basicsize, destructor dealloc) {
   const std::string qualified = std::string("builtins.") + def.name;
   // The docstring starts with the constructor's signature; a class without

@@ -26,7 +26,8 @@ PyTypeObject* create_type(const ClassDef& def, Py_ssize_t basicsize, destructor 
 
 template <class T>
 void dealloc(PyObject* self) {
-  instance_of<T>(self).value.~T();
+  Instance<T>& instance = instance_of<T>(self);
+  if (instance.constructed) instance.value.~T();
   PyTypeObject* type = Py_TYPE(self);
   type->tp_free(self);
   Py_DECREF(type);
@@ -112,7 +113,7 @@ template <class T, class Field, Field T::*Member, fixed_string Name>
 struct property_access {
   static PyObject* get(PyObject* self, void*) noexcept {
     return guard<PyObject*>(nullptr, [&] {
-      Instance<T>& instance = receiver_instance<T>(self);
+      Instance<T>& instance = checked_instance<T>(self);
       SharedBorrow borrow(instance.borrow);
       return to_python(instance.value.*Member);
     });
@@ -120,8 +121,8 @@ struct property_access {
   static int set(PyObject* self, PyObject* value, void*) noexcept {
     return guard<int>(-1, [&] {
       if (value == nullptr) raise(PyExc_AttributeError, "can't delete attribute");
+      Instance<T>& instance = checked_instance<T>(self);
       Field converted = convert_argument<Field>(value, Name.c_str());
-      Instance<T>& instance = receiver_instance<T>(self);
       ExclusiveBorrow borrow(instance.borrow);
       instance.value.*Member = std::move(converted);
       return 0;

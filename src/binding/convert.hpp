@@ -39,17 +39,33 @@ std::int64_t read_long(PyObject* object);
 // The common small int is read in place; anything else goes through the
 // interpreter's conversion (bool, __index__, big ints and their errors).
 inline std::int64_t read_i64(PyObject* object) {
-  if (PyLong_CheckExact(object) && _PyLong_IsCompact(reinterpret_cast<PyLongObject*>(object))) {
-    return _PyLong_CompactValue(reinterpret_cast<PyLongObject*>(object));
+  if (PyLong_CheckExact(object) && PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(object))) {
+    return PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(object));
   }
   return read_long(object);
 }
 std::uint64_t read_u64(PyObject* object);
+[[noreturn]] void raise_out_of_range();
+
+// An integer type whose range reaches past int64's is read as an unsigned
+// word, with the interpreter's messages; any other is read as int64 and
+// range-checked.
+template <class T>
+T read_integer(PyObject* object) {
+  static_assert(sizeof(T) <= sizeof(std::uint64_t), "at most 64 bits");
+  if constexpr (!std::in_range<std::int64_t>(std::numeric_limits<T>::max())) {
+    return read_u64(object);
+  } else {
+    std::int64_t value = read_i64(object);
+    if (!std::in_range<T>(value)) raise_out_of_range();
+    return static_cast<T>(value);
+  }
+}
+
 double read_f64(PyObject* object);
 std::string_view read_text(PyObject* object);
 char32_t read_char(PyObject* object);
 void check_sequence(PyObject* object);
-[[noreturn]] void raise_out_of_range();
 void check_pair(PyObject* object);
 
 template <class T>
@@ -113,26 +129,17 @@ std::vector<T> read_vector(PyObject* object) {
 
 template <class T>
 T read_instance(PyObject* object) {
-  PyTypeObject* type = type_object<T>();
-  if (Py_TYPE(object) != type) raise_kind_error(object, class_def<T>.name);
-  Instance<T>& instance = instance_of<T>(object);
+  Instance<T>& instance = checked_instance<T>(object);
   SharedBorrow borrow(instance.borrow);
   return instance.value;
 }
 
 template <class T>
 T from_python(PyObject* object) {
-  if constexpr (std::is_same_v<T, std::uint64_t>) {
-    return read_u64(object);
-  } else if constexpr (std::is_same_v<T, char32_t>) {  // before the integers: char32_t is one to the language
+  if constexpr (std::is_same_v<T, char32_t>) {  // before the integers: char32_t is one to the language
     return read_char(object);
-  } else if constexpr (std::is_integral_v<T>) {
-    static_assert(sizeof(T) <= sizeof(std::int64_t) && !std::is_same_v<T, bool>);
-    std::int64_t value = read_i64(object);
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
-      raise_out_of_range();
-    }
-    return static_cast<T>(value);
+  } else if constexpr (std::is_integral_v<T>) {  // std::in_range refuses bool and the character types
+    return read_integer<T>(object);
   } else if constexpr (std::is_same_v<T, double>) {
     return read_f64(object);
   } else if constexpr (std::is_same_v<T, std::string_view>) {
@@ -163,17 +170,11 @@ template <class T>
 PyObject* new_instance(T&& value) {
   using U = std::remove_cvref_t<T>;
   PyTypeObject* type = type_object<U>();
-  PyObject* object = check(type->tp_alloc(type, 0));
-  auto* instance = reinterpret_cast<Instance<U>*>(object);
-  instance->borrow = 0;
-  try {
-    new (&instance->value) U(std::forward<T>(value));
-  } catch (...) {
-    type->tp_free(object);
-    Py_DECREF(type);
-    throw;
-  }
-  return object;
+  Ref object = Ref::steal(check(type->tp_alloc(type, 0)));  // zeroed: free, not yet constructed
+  Instance<U>& instance = instance_of<U>(object.get());
+  new (&instance.value) U(std::forward<T>(value));
+  instance.constructed = true;
+  return object.release();
 }
 
 template <class T>

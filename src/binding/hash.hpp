@@ -31,10 +31,14 @@ class SipHasher13 {
 // takes them and then advances the first key by one.
 std::pair<std::uint64_t, std::uint64_t> next_hash_keys();
 
+// Every integer hashes as its value at one width, since the maps compare keys
+// across types: a map of int32 keys is searched with an int64.
 template <class T>
-  requires std::is_integral_v<T> || std::is_same_v<T, char32_t>
+  requires std::is_integral_v<T>
 void hash_value(SipHasher13& hasher, T value) {
-  hasher.write(&value, sizeof value);
+  static_assert(sizeof(T) <= sizeof(std::uint64_t), "at most 64 bits");
+  const std::conditional_t<std::is_signed_v<T>, std::int64_t, std::uint64_t> wide = value;
+  hasher.write(&wide, sizeof wide);
 }
 
 inline void hash_value(SipHasher13& hasher, std::string_view text) {

@@ -16,6 +16,10 @@ template <class T>
 struct Instance {
   PyObject header;
   std::int64_t borrow;  // 0 free, > 0 shared borrows, -1 borrowed exclusively
+  // Set once `value` is built. The allocator zeroes the object, so an instance
+  // that object.__new__ made (Python code may replace a class's __new__) has
+  // no record and says so.
+  bool constructed;
   T value;
 };
 
@@ -46,6 +50,18 @@ extern const ClassDef class_def;
 // Created on first need from class_def<T>, once per process.
 template <class T>
 PyTypeObject* type_object();
+
+[[noreturn]] void raise_uninitialized(const char* class_name);
+
+// The instance behind `object`, which must be a T whose record was constructed.
+// On the path of every call, hence the inlining hint.
+template <class T>
+inline Instance<T>& checked_instance(PyObject* object) {
+  if (Py_TYPE(object) != type_object<T>()) raise_kind_error(object, class_def<T>.name);
+  Instance<T>& instance = instance_of<T>(object);
+  if (!instance.constructed) raise_uninitialized(class_def<T>.name);
+  return instance;
+}
 
 // Borrow flags: a conflicting borrow is only possible through a call back into
 // Python made while the instance is in use, and fails at once.

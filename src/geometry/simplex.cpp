@@ -104,7 +104,9 @@ class Simplex {
   double rhs(std::size_t i) const { return row(i)[cols_ - 1]; }
 
   // A constraint row's basic column: the rightmost variable column holding
-  // exactly 1.0 in that row and exactly 0.0 in every other constraint row.
+  // exactly 1.0 in that row and exactly 0.0 in every other row, the objective
+  // row included. A column with a cost in the objective row is not basic,
+  // whatever the constraint rows hold.
   std::vector<std::optional<std::size_t>> initial_basis() const {
     std::vector<std::optional<std::size_t>> basis(constraints());
     if (cols_ == 0) return basis;
@@ -116,9 +118,10 @@ class Simplex {
         if (row(i)[j] != 0.0) nonzero_row[j] = nonzero_row[j] == kNone ? i : kMany;
       }
     }
+    const double* objective = row(rows_ - 1);
     for (std::size_t j = 0; j + 1 < cols_; ++j) {
       std::size_t i = nonzero_row[j];
-      if (i < constraints() && row(i)[j] == 1.0) basis[i] = j;
+      if (i < constraints() && row(i)[j] == 1.0 && objective[j] == 0.0) basis[i] = j;
     }
     return basis;
   }
