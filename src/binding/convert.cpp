@@ -1,5 +1,7 @@
 #include "convert.hpp"
 
+#include <algorithm>
+
 namespace quillmere::binding {
 
 void raise_out_of_range() {
@@ -34,6 +36,26 @@ std::string_view read_text(PyObject* object) {
   return {data, static_cast<std::size_t>(size)};
 }
 
+support::CodePoints read_code_points(PyObject* object) {
+  if (!PyUnicode_Check(object)) raise_kind_error(object, "PyString");
+  const void* data = PyUnicode_DATA(object);
+  const auto size = static_cast<std::size_t>(PyUnicode_GET_LENGTH(object));
+  // A lone surrogate gets the interpreter's UnicodeEncodeError, as the str's
+  // UTF-8 conversion would give it.
+  auto encodable = [&](auto chars) {
+    if (std::ranges::any_of(chars, [](Py_UCS4 c) { return Py_UNICODE_IS_SURROGATE(c); })) read_text(object);
+    return chars;
+  };
+  switch (PyUnicode_KIND(object)) {
+    case PyUnicode_1BYTE_KIND:  // too narrow for a surrogate
+      return std::span(static_cast<const Py_UCS1*>(data), size);
+    case PyUnicode_2BYTE_KIND:
+      return encodable(std::span(static_cast<const Py_UCS2*>(data), size));
+    default:
+      return encodable(std::span(static_cast<const Py_UCS4*>(data), size));
+  }
+}
+
 char32_t read_char(PyObject* object) {
   read_text(object);  // refuses a non-str, and a str that is not valid UTF-8
   if (PyUnicode_GET_LENGTH(object) != 1) raise(PyExc_ValueError, "expected a string of length 1");
@@ -53,6 +75,10 @@ void check_pair(PyObject* object) {
 
 PyObject* text_to_python(std::string_view text) {
   return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+PyObject* code_points_to_python(std::u32string_view text) {
+  return check(PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
 PyObject* char_to_python(char32_t c) { return check(PyUnicode_FromOrdinal(static_cast<int>(c))); }

@@ -18,6 +18,7 @@
 #include "errors.hpp"
 #include "instance.hpp"
 #include "object.hpp"
+#include "support/text.hpp"
 
 // Conversions between Python objects and native values, each with the
 // interpreter's own messages. from_python<T> reads an argument; to_python
@@ -64,6 +65,7 @@ T read_integer(PyObject* object) {
 
 double read_f64(PyObject* object);
 std::string_view read_text(PyObject* object);
+support::CodePoints read_code_points(PyObject* object);
 char32_t read_char(PyObject* object);
 void check_sequence(PyObject* object);
 void check_pair(PyObject* object);
@@ -146,6 +148,8 @@ T from_python(PyObject* object) {
     return read_text(object);
   } else if constexpr (std::is_same_v<T, std::string>) {
     return std::string(read_text(object));
+  } else if constexpr (std::is_same_v<T, support::CodePoints>) {
+    return read_code_points(object);
   } else if constexpr (std::is_same_v<T, ListArg>) {
     if (!PyList_Check(object)) raise_kind_error(object, "PyList");
     return ListArg{object};
@@ -164,6 +168,7 @@ T from_python(PyObject* object) {
 }
 
 PyObject* text_to_python(std::string_view text);
+PyObject* code_points_to_python(std::u32string_view text);
 PyObject* char_to_python(char32_t c);
 
 template <class T>
@@ -215,6 +220,8 @@ PyObject* to_python(T&& value) {
     return check(PyFloat_FromDouble(value));
   } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
     return text_to_python(value);
+  } else if constexpr (std::is_convertible_v<const U&, std::u32string_view>) {
+    return code_points_to_python(value);
   } else if constexpr (is_optional<U>) {
     if (!value) return Py_NewRef(Py_None);
     return to_python(*std::forward<T>(value));

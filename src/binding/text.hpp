@@ -1,12 +1,13 @@
 #pragma once
 #include <Python.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "convert.hpp"
 #include "object.hpp"
@@ -16,26 +17,11 @@
 // The code points of a str, read in place, and a str filled in place.
 namespace quillmere::binding {
 
-// Calls visit(span) with the code points of a str, a span over its own
-// fixed-width storage (Py_UCS1, Py_UCS2 or Py_UCS4), and returns its result.
-// A str that holds a lone surrogate raises the interpreter's
-// UnicodeEncodeError first, as its UTF-8 conversion would.
+// Calls visit(span) with the code points of a str, read in place (see
+// read_code_points), and returns its result.
 template <class Visit>
 decltype(auto) visit_code_points(PyObject* text, Visit&& visit) {
-  const void* data = PyUnicode_DATA(text);
-  const auto size = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text));
-  auto encodable = [&](auto chars) {
-    if (std::ranges::any_of(chars, [](Py_UCS4 c) { return Py_UNICODE_IS_SURROGATE(c); })) read_text(text);
-    return chars;
-  };
-  switch (PyUnicode_KIND(text)) {
-    case PyUnicode_1BYTE_KIND:  // too narrow for a surrogate
-      return visit(std::span(static_cast<const Py_UCS1*>(data), size));
-    case PyUnicode_2BYTE_KIND:
-      return visit(encodable(std::span(static_cast<const Py_UCS2*>(data), size)));
-    default:
-      return visit(encodable(std::span(static_cast<const Py_UCS4*>(data), size)));
-  }
+  return std::visit(std::forward<Visit>(visit), read_code_points(text));
 }
 
 // A new str of `length` characters none above `max_char`, to be filled in
