@@ -162,7 +162,7 @@ struct repr {
 
 template <class T, class... Members>
 ClassDef make_class(const char* name, const char* doc, const Members&... members) {
-  ClassDef def{name, doc, {}, nullptr, nullptr, {}, {}, {}};
+  ClassDef def(name, doc);
   (members.template add_to<T>(def), ...);
   def.methods.push_back({nullptr, nullptr, 0, nullptr});
   def.properties.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});

@@ -40,6 +40,14 @@ struct ClassDef {
   std::vector<PyGetSetDef> properties;
   std::deque<std::string> texts;  // generated docstrings, kept for the type's life
 
+  ClassDef(const char* class_name, const char* class_doc) : name(class_name), doc(class_doc) {}
+  // Docstrings point into `texts`: a copy would point into the original's,
+  // while a move hands the deque's blocks over and keeps them valid.
+  ClassDef(const ClassDef&) = delete;
+  ClassDef& operator=(const ClassDef&) = delete;
+  ClassDef(ClassDef&&) = default;
+  ClassDef& operator=(ClassDef&&) = default;
+
   const char* keep(std::string text) { return texts.emplace_back(std::move(text)).c_str(); }
 };
 

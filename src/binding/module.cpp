@@ -13,7 +13,7 @@ PyObject* enter_module(ModuleDefinition& module) noexcept {
             "https://docs.python.org/3/c-api/init.html#sub-interpreter-support");
     }
     if (module.cache != nullptr) return Py_NewRef(module.cache);
-    Ref created = Ref::steal(check(PyModule_Create2(&module.def, 1013)));
+    Ref created = Ref::steal(check(PyModule_Create2(&module.def, PYTHON_API_VERSION)));
     module.fill(created.get());
     module.cache = created.release();
     return Py_NewRef(module.cache);
