@@ -8,13 +8,16 @@ only the rows that run build theirs. Once a module's rows have run, the
 module-level caches are cleared and its inputs freed.
 
 Each row is checked before it is timed: both callables run once, untimed, and
-their results must agree (``Case.compare``, else ``==``) unless ``Case.differs``
-says why they legitimately cannot. A row whose results disagree is reported and
-not timed, so a fast wrong answer never shows as a win. Then ``repeats`` rounds
+their results must agree (``Case.compare``, which may also raise to say what
+differs; else ``==``) unless ``Case.differs`` says why they legitimately cannot.
+A row whose results disagree is reported and not timed, so a fast wrong answer
+never shows as a win. Then ``repeats`` rounds
 time quillmere and the peer in turn, so a busy moment of the machine falls on
 both alike; the table shows each median with its range over the rounds, and
 the ratio of the medians. Nothing here fails on time, except ``--check``, which
 holds each ratio to the ``target`` written in its row.
+
+    python bench/run.py [--check] [--markdown] [NAME ...]
 """
 
 from __future__ import annotations
@@ -34,7 +37,6 @@ from pathlib import Path
 from typing import Callable
 
 HERE = Path(__file__).resolve().parent
-INSTALL_HINT = "install the bench extra: pip install '.[bench]'"
 
 
 @dataclass
@@ -138,6 +140,12 @@ def summary(samples: list[float]) -> Timing:
     return Timing(statistics.median(samples), min(samples), max(samples))
 
 
+def failure(error: Exception) -> str:
+    peer_missing = isinstance(error, ImportError) and error.name != "quillmere"
+    hint = " (install the bench extra: pip install '.[bench]')" if peer_missing else ""
+    return f"{type(error).__name__}: {error}{hint}"
+
+
 def run_case(case: Case) -> Row:
     try:
         problem = disagreement(case, case.ours(), case.peer())
@@ -148,8 +156,7 @@ def run_case(case: Case) -> Row:
             ours.append(time_call(case.ours))
             peer.append(time_call(case.peer))
     except Exception as error:
-        hint = f" ({INSTALL_HINT})" if isinstance(error, ImportError) else ""
-        return Row(case, problem=f"ERROR: {type(error).__name__}: {error}{hint}")
+        return Row(case, problem=f"ERROR: {failure(error)}")
     return Row(case, summary(ours), summary(peer))
 
 
@@ -164,8 +171,7 @@ def load_modules() -> list:
             module = importlib.util.module_from_spec(spec)
             spec.loader.exec_module(module)
         except Exception as error:
-            hint = f" ({INSTALL_HINT})" if isinstance(error, ImportError) else ""
-            modules.append((path.name, f"{type(error).__name__}: {error}{hint}"))
+            modules.append((path.name, failure(error)))
         else:
             modules.append((path.name, module))
     return modules
@@ -188,6 +194,18 @@ def machine() -> str:
     return f"{cpu}, {os.cpu_count()} logical cores, {platform.python_implementation()} {platform.python_version()}, {today}"
 
 
+def verdict(row: Row, check: bool) -> str:
+    """The target column: the target, with --check whether the row meets it, and any reason not to compare."""
+    parts = []
+    if row.case.target is not None:
+        parts.append(f"≤ {significant(row.case.target)}")
+        if check:
+            parts.append("FAIL" if row.missed else "pass")
+    if row.case.differs is not None:
+        parts.append(f"(not compared: {row.case.differs})")
+    return " ".join(parts)
+
+
 class TextTable:
     def __init__(self, check: bool):
         self.check = check
@@ -198,18 +216,16 @@ class TextTable:
         print("# times per call in ms: median (min–max) over the row's rounds; ratio = quillmere / peer medians")
         print(self.format.format("case", "peer", "quillmere ms", "peer ms", "ratio", "target").rstrip())
 
+    def failure(self, problem: str) -> None:
+        print(f"!!! {problem}", flush=True)
+
     def row(self, row: Row) -> None:
         case = row.case
         if row.problem is not None:
             print(f"{case.name:<58} {case.peer_name:<28} !!! {row.problem}", flush=True)
             return
-        verdict = ""
-        if case.target is not None:
-            verdict = f"≤ {significant(case.target)}"
-            if self.check:
-                verdict += "  FAIL" if row.missed else "  pass"
         print(self.format.format(case.name, case.peer_name, milliseconds(row.ours), milliseconds(row.peer),
-                                 significant(row.ratio), verdict).rstrip(), flush=True)
+                                 significant(row.ratio), verdict(row, self.check)).rstrip(), flush=True)
 
 
 class MarkdownTable:
@@ -222,16 +238,16 @@ class MarkdownTable:
         print("| case | peer | quillmere ms | peer ms | ratio | target |")
         print("|---|---|---:|---:|---:|---|")
 
+    def failure(self, problem: str) -> None:
+        pass  # a table to paste has no room for it: the summary on stderr says it
+
     def row(self, row: Row) -> None:
         case = row.case
         cells = [case.name, case.peer_name]
         if row.problem is not None:
             cells += ["", "", "", f"**{row.problem}**"]
         else:
-            target = "" if case.target is None else f"≤ {significant(case.target)}"
-            if target and self.check:
-                target += " **fail**" if row.missed else " pass"
-            cells += [milliseconds(row.ours), milliseconds(row.peer), significant(row.ratio), target]
+            cells += [milliseconds(row.ours), milliseconds(row.peer), significant(row.ratio), verdict(row, self.check)]
         print("| " + " | ".join(cell.replace("|", "\\|") for cell in cells) + " |", flush=True)
 
 
@@ -256,20 +272,23 @@ def main(argv: list[str]) -> int:
     arguments = parse_arguments(argv)
     table = (MarkdownTable if arguments.markdown else TextTable)(arguments.check)
     table.header()
-    problems = []
+    problems, ran = [], 0
     for file_name, module in load_modules():
         if isinstance(module, str):
             problems.append(f"{file_name}: {module}")
+            table.failure(problems[-1])
             continue
         try:
             cases = module.cases()
         except Exception as error:
-            problems.append(f"{file_name}: cases() failed: {type(error).__name__}: {error}")
+            problems.append(f"{file_name}: cases() failed: {failure(error)}")
+            table.failure(problems[-1])
             continue
         for case in cases:
             if arguments.filters and not any(f in case.name for f in arguments.filters):
                 continue
             row = run_case(case)
+            ran += 1
             table.row(row)
             if row.problem is not None:
                 problems.append(f"{case.name} / {case.peer_name}: {row.problem}")
@@ -277,6 +296,8 @@ def main(argv: list[str]) -> int:
                 problems.append(f"{case.name} / {case.peer_name}: ratio {significant(row.ratio)} "
                                 f"misses the target {significant(case.target)}")
         free_inputs(module)
+    if arguments.filters and not ran:
+        problems.append(f"no row's name contains any of {arguments.filters}")
     for problem in problems:
         print(f"bench: {problem}", file=sys.stderr)
     return 1 if problems else 0
