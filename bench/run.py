@@ -191,7 +191,8 @@ def machine() -> str:
     except (OSError, StopIteration):
         pass
     today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    return f"{cpu}, {os.cpu_count()} logical cores, {platform.python_implementation()} {platform.python_version()}, {today}"
+    python = f"{platform.python_implementation()} {platform.python_version()}"
+    return f"{cpu}, {os.cpu_count()} logical cores, {python}, {today}"
 
 
 def verdict(row: Row, check: bool) -> str:
