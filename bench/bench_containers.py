@@ -26,6 +26,10 @@ def inputs():
     }
 
 
+def int_queue_values():
+    return inputs()["queue"]
+
+
 @cache
 def float_queue_values():
     return [v * 0.5 for v in inputs()["queue"]]
@@ -92,10 +96,9 @@ def ref_union_find_run():
 
 def cases():
     ours_uf = union_find_run(quillmere.UnionFind, "union", lambda uf: uf.same_set)
-    queue_values = lambda: inputs()["queue"]  # noqa: E731
     return [
-        Case("QueueI32 push+pop 1e5", queue_run(quillmere.QueueI32, "push", "pop", queue_values),
-             queue_run(deque, "append", "popleft", queue_values), "deque.append/popleft", target=1.2),
+        Case("QueueI32 push+pop 1e5", queue_run(quillmere.QueueI32, "push", "pop", int_queue_values),
+             queue_run(deque, "append", "popleft", int_queue_values), "deque.append/popleft", target=1.2),
         Case("QueueF64 push+pop 1e5", queue_run(quillmere.QueueF64, "push", "pop", float_queue_values),
              queue_run(deque, "append", "popleft", float_queue_values), "deque.append/popleft", target=1.2),
         Case("PriorityQueue push+pop 1e5", pq_ours, pq_heapq, "heapq.heappush/heappop"),

@@ -141,7 +141,7 @@ def same_shortest_path(ours, peer):
 def same_distance(ours, peer):
     """scipy has no target: its distance to ours is the one to agree on."""
     target = weighted_edges()[4]
-    return same_shortest_path(ours, (peer[target], None))
+    return same_shortest_path(ours, (float(peer[target]), None))
 
 
 @cache

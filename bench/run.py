@@ -77,10 +77,10 @@ class Row:
 
 
 def significant(x: float, digits: int = 3) -> str:
-    """x to `digits` significant digits (0.004 stays 0.004), whole numbers past that unrounded."""
-    if x >= 10**digits:
+    """x to `digits` significant digits (0.004 shows as 0.00400), whole numbers past that unrounded."""
+    if x >= 10**digits - 0.5:  # would round to an exponent form
         return f"{x:.0f}"
-    return f"{x:.{digits}g}"
+    return f"{x:#.{digits}g}".rstrip(".")
 
 
 def milliseconds(timing: Timing) -> str:
