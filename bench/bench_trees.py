@@ -1,4 +1,5 @@
 import bisect
+import functools
 import random
 import sys
 
@@ -8,62 +9,89 @@ from run import Case
 I32_MIN, I32_MAX = -(2**31), 2**31 - 1
 
 
-def membership_workload(n, seed):
-    """n random values to insert, then n probes of which half were inserted."""
-    rng = random.Random(seed)
-    values = [rng.randint(I32_MIN, I32_MAX) for _ in range(n)]
-    probes = [rng.choice(values) if i % 2 else rng.randint(I32_MIN, I32_MAX) for i in range(n)]
-    return values, probes
+ORDERS = ("random", "ascending", "descending", "zig-zag")
+MEMBERSHIP_SIZE = 10**6
+INSERT_PROBES = 1000  # enough for the two sides to agree on what they hold, too few to time
 
 
-def insert_then_search(make, insert_name, search_name, values, probes):
+@functools.cache
+def membership_keys(order):
+    """The same 10^6 random keys in the given order: zig-zag alternates the least and greatest left."""
+    rng = random.Random(1)
+    keys = [rng.randint(I32_MIN, I32_MAX) for _ in range(MEMBERSHIP_SIZE)]
+    if order == "random":
+        return keys
+    keys.sort()
+    if order == "descending":
+        keys.reverse()
+    elif order == "zig-zag":
+        keys = [keys[i // 2] if i % 2 == 0 else keys[-1 - i // 2] for i in range(len(keys))]
+    return keys
+
+
+@functools.cache
+def membership_probes():
+    """Half of them stored keys, half random values."""
+    rng = random.Random(2)
+    keys = membership_keys("random")
+    return [rng.choice(keys) if i % 2 else rng.randint(I32_MIN, I32_MAX) for i in range(MEMBERSHIP_SIZE)]
+
+
+def tree_insert_run(make, order):
     def run():
         tree = make()
-        insert, search = getattr(tree, insert_name), getattr(tree, search_name)
-        for value in values:
-            insert(value)
-        return [search(p) for p in probes]
+        insert = tree.insert
+        for key in membership_keys(order):
+            insert(key)
+        return list(map(tree.search, membership_probes()[:INSERT_PROBES]))
 
     return run
 
 
-def sorted_list_run(values, probes):
-    from sortedcontainers import SortedList
-
+def sorted_list_insert_run(order):
     def run():
+        from sortedcontainers import SortedList
+
         items = SortedList()
         add = items.add
-        for value in values:
-            add(value)
-        return [p in items for p in probes]
+        for key in membership_keys(order):
+            add(key)
+        return [p in items for p in membership_probes()[:INSERT_PROBES]]
 
     return run
 
 
-def set_run(values, probes):
+@functools.cache
+def built_tree(make):
+    tree = make()
+    for key in membership_keys("random"):
+        tree.insert(key)
+    return tree
+
+
+def tree_search_run(make):
+    return lambda: list(map(built_tree(make).search, membership_probes()))
+
+
+@functools.cache
+def sorted_keys():
+    return sorted(membership_keys("random"))
+
+
+def bisect_search_run():
     def run():
-        items = set()
-        add = items.add
-        for value in values:
-            add(value)
-        return [p in items for p in probes]
-
-    return run
-
-
-def insort_run(values, probes):
-    def run():
-        items = []
-        insort, bisect_left = bisect.insort, bisect.bisect_left
-        for value in values:
-            insort(items, value)
+        items, bisect_left = sorted_keys(), bisect.bisect_left
         found = []
-        for p in probes:
+        for p in membership_probes():
             i = bisect_left(items, p)
             found.append(i < len(items) and items[i] == p)
         return found
 
     return run
+
+
+def btree():
+    return quillmere.BTree(3)
 
 
 def interval_workload(n, m, seed):
@@ -154,23 +182,24 @@ def available(module):
 
 
 def cases():
-    bst_values, bst_probes = membership_workload(200_000, seed=1)
-    btree_values, btree_probes = membership_workload(100_000, seed=2)
     stored, queries = interval_workload(100_000, 10_000, seed=3)
     points = kd_points(100_000, seed=4)
-    bst = insert_then_search(quillmere.BinarySearchTree, "insert", "search", bst_values, bst_probes)
     rows = [
-        Case("BinarySearchTree insert+search 2e5", bst, set_run(bst_values, bst_probes), "set add/in"),
-        Case("BTree insert+search 1e5",
-             insert_then_search(lambda: quillmere.BTree(3), "insert", "search", btree_values, btree_probes),
-             insort_run(btree_values, btree_probes), "bisect.insort/bisect_left"),
+        Case("BTree search 1e6", tree_search_run(btree), bisect_search_run(), "bisect_left on a list", repeats=3,
+             target=1.0),
+        Case("BinarySearchTree search 1e6", tree_search_run(quillmere.BinarySearchTree), bisect_search_run(),
+             "bisect_left on a list", repeats=3),
         Case("IntervalTree insert 1e5 + search 100", interval_tree_run(stored, queries[:100]),
              linear_scan_run(stored, queries[:100]), "list + linear scan", repeats=3),
         Case("KdTree(3) insert 1e5", kd_tree_run(points), tuple_append_run(points), "list.append(tuple)"),
     ]
     if available("sortedcontainers"):
-        rows.append(Case("BinarySearchTree insert+search 2e5", bst, sorted_list_run(bst_values, bst_probes),
-                         "SortedList add/in"))
+        for order in ORDERS:
+            rows.append(Case(f"BTree insert 1e6 {order}", tree_insert_run(btree, order),
+                             sorted_list_insert_run(order), "SortedList.add", repeats=3, target=0.5))
+            rows.append(Case(f"BinarySearchTree insert 1e6 {order}",
+                             tree_insert_run(quillmere.BinarySearchTree, order),
+                             sorted_list_insert_run(order), "SortedList.add", repeats=3, target=0.3))
     if available("intervaltree"):
         rows.append(Case("IntervalTree insert 1e5 + search 1e4", interval_tree_run(stored, queries),
                          intervaltree_package_run(stored, queries), "intervaltree addi/overlap", repeats=3))
