@@ -94,82 +94,92 @@ def btree():
     return quillmere.BTree(3)
 
 
-def interval_workload(n, m, seed):
-    rng = random.Random(seed)
+@functools.cache
+def interval_workload():
+    """10^5 stored intervals and 10^4 queries, each up to 1000 wide."""
+    rng = random.Random(3)
     stored = []
-    for _ in range(n):
+    for _ in range(100_000):
         start = rng.randint(0, 10**7)
         stored.append((start, start + rng.randint(0, 1000)))
     queries = []
-    for _ in range(m):
+    for _ in range(10_000):
         start = rng.randint(0, 10**7)
         queries.append((start, start + rng.randint(0, 1000)))
     return stored, queries
 
 
-def interval_tree_run(stored, queries):
+def interval_tree_run(query_count):
     def run():
+        stored, queries = interval_workload()
         tree = quillmere.IntervalTree()
         insert, search = tree.insert, tree.search
         for start, end in stored:
             insert(start, end)
-        return [search(start, end) for start, end in queries]
+        return [search(start, end) for start, end in queries[:query_count]]
 
     return run
 
 
-def intervaltree_package_run(stored, queries):
-    from intervaltree import IntervalTree
-
+def intervaltree_package_run(query_count):
     def run():
+        from intervaltree import IntervalTree
+
+        stored, queries = interval_workload()
         tree = IntervalTree()
         for start, end in stored:
             tree.addi(start, end + 1)  # half-open there, closed here
-        return [tree.overlap(start, end + 1) for start, end in queries]
+        return [tree.overlap(start, end + 1) for start, end in queries[:query_count]]
 
     return run
 
 
-def linear_scan_run(stored, queries):
+def linear_scan_run(query_count):
     def run():
+        stored, queries = interval_workload()
         intervals = []
         append = intervals.append
         for start, end in stored:
             append((start, end))
-        return [[(s, e) for s, e in intervals if s <= q_end and q_start <= e] for q_start, q_end in queries]
+        return [[(s, e) for s, e in intervals if s <= q_end and q_start <= e]
+                for q_start, q_end in queries[:query_count]]
 
     return run
 
 
-def kd_points(n, seed):
-    rng = random.Random(seed)
-    return [[rng.random(), rng.random(), rng.random()] for _ in range(n)]
+def same_hits(ours, peer):
+    """Each query's hits as sorted (start, end) pairs: the tree lists them in pre-order."""
+    return [sorted((i.start, i.end) for i in hits) for hits in ours] == [sorted(hits) for hits in peer]
 
 
-def kd_tree_run(points):
-    def run():
-        tree = quillmere.KdTree(3)
-        insert = tree.insert
-        for point in points:
-            insert(point)
-
-    return run
+def same_package_hits(ours, peer):
+    return same_hits(ours, [[(i.begin, i.end - 1) for i in hits] for hits in peer])
 
 
-def scipy_kd_run(points):
+@functools.cache
+def kd_points():
+    rng = random.Random(4)
+    return [[rng.random(), rng.random(), rng.random()] for _ in range(100_000)]
+
+
+def kd_tree_run():
+    tree = quillmere.KdTree(3)
+    insert = tree.insert
+    for point in kd_points():
+        insert(point)
+
+
+def scipy_kd_run():
     from scipy.spatial import KDTree
 
-    return lambda: KDTree(points)
+    return KDTree(kd_points())
 
 
-def tuple_append_run(points):
-    def run():
-        stored = []
-        append = stored.append
-        for point in points:
-            append(tuple(point))
-
-    return run
+def tuple_append_run():
+    stored = []
+    append = stored.append
+    for point in kd_points():
+        append(tuple(point))
 
 
 def available(module):
@@ -182,16 +192,14 @@ def available(module):
 
 
 def cases():
-    stored, queries = interval_workload(100_000, 10_000, seed=3)
-    points = kd_points(100_000, seed=4)
     rows = [
         Case("BTree search 1e6", tree_search_run(btree), bisect_search_run(), "bisect_left on a list", repeats=3,
              target=1.0),
         Case("BinarySearchTree search 1e6", tree_search_run(quillmere.BinarySearchTree), bisect_search_run(),
              "bisect_left on a list", repeats=3),
-        Case("IntervalTree insert 1e5 + search 100", interval_tree_run(stored, queries[:100]),
-             linear_scan_run(stored, queries[:100]), "list + linear scan", repeats=3),
-        Case("KdTree(3) insert 1e5", kd_tree_run(points), tuple_append_run(points), "list.append(tuple)"),
+        Case("IntervalTree insert 1e5 + search 100", interval_tree_run(100), linear_scan_run(100),
+             "list + linear scan", repeats=3, compare=same_hits),
+        Case("KdTree(3) insert 1e5", kd_tree_run, tuple_append_run, "list.append(tuple)"),
     ]
     if available("sortedcontainers"):
         for order in ORDERS:
@@ -201,8 +209,10 @@ def cases():
                              tree_insert_run(quillmere.BinarySearchTree, order),
                              sorted_list_insert_run(order), "SortedList.add", repeats=3, target=0.3))
     if available("intervaltree"):
-        rows.append(Case("IntervalTree insert 1e5 + search 1e4", interval_tree_run(stored, queries),
-                         intervaltree_package_run(stored, queries), "intervaltree addi/overlap", repeats=3))
+        rows.append(Case("IntervalTree insert 1e5 + search 1e4", interval_tree_run(10_000),
+                         intervaltree_package_run(10_000), "intervaltree addi/overlap", repeats=3,
+                         compare=same_package_hits))
     if available("scipy"):
-        rows.append(Case("KdTree(3) insert 1e5", kd_tree_run(points), scipy_kd_run(points), "scipy.spatial.KDTree"))
+        rows.append(Case("KdTree(3) insert 1e5", kd_tree_run, scipy_kd_run, "scipy.spatial.KDTree",
+                         differs="the k-d tree is not read back; the peer returns its own tree"))
     return rows
