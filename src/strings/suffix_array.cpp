@@ -91,9 +91,13 @@ class InducedSort {
   InducedSort(const Symbol* s, Index* sa, Index n, std::span<Index> bounds, std::span<const Index> counts)
       : s_(s), sa_(sa), n_(n), bounds_(bounds), counts_(counts) {}
 
+  // Four tables in turn, so that a run of one symbol does not wait on its own counter.
   static std::vector<Index> count_symbols(const Symbol* s, Index n, Index alphabet) {
-    std::vector<Index> counts(static_cast<std::size_t>(alphabet), 0);
-    for (Index i = 0; i < n; ++i) ++counts[s[i]];
+    const auto size = static_cast<std::size_t>(alphabet);
+    std::vector<Index> counts(4 * size, 0);
+    for (Index i = 0; i < n; ++i) ++counts[static_cast<std::size_t>(i & 3) * size + s[i]];
+    for (std::size_t c = 0; c < size; ++c) counts[c] += counts[size + c] + counts[2 * size + c] + counts[3 * size + c];
+    counts.resize(size);
     return counts;
   }
 
@@ -138,9 +142,11 @@ class InducedSort {
     Index* const sa = sa_;
     Index* const head = bounds_.data();
     const Symbol* const s = s_;
-    const Index last = n_ - 1;  // induced by the sentinel, first of all
+    const Index n = n_;
+    const Index last = n - 1;  // induced by the sentinel, first of all
     sa[head[s[last]]++] = s[last - 1] < s[last] ? ~last : last;
-    for (Index i = 0; i < n_; ++i) {
+    for (Index i = 0; i < n; ++i) {
+      if (i + kPrefetch < n) prefetch_before(sa[i + kPrefetch]);
       Index j = sa[i];
       sa[i] = kLmsOnly && j >= 0 ? 0 : ~j;  // the LMS-only scan keeps just the starts of the S-type scan
       if (j > 0) {
@@ -158,6 +164,7 @@ class InducedSort {
     Index* const tail = bounds_.data();
     const Symbol* const s = s_;
     for (Index i = n_ - 1; i >= 0; --i) {
+      if (i >= kPrefetch) prefetch_before(sa[i - kPrefetch]);
       Index j = sa[i];
       if (j > 0) {
         --j;
@@ -169,6 +176,13 @@ class InducedSort {
         sa[i] = ~j;
       }
     }
+  }
+
+  // The scans read the symbols before the suffixes they meet, all over the
+  // text: fetching those a few entries ahead hides most of the misses.
+  static constexpr Index kPrefetch = 32;
+  void prefetch_before(Index entry) const {
+    if (entry > 0) __builtin_prefetch(s_ + entry - 1);
   }
 
   // From the LMS suffixes at their tails, the full order.
