@@ -146,7 +146,7 @@ class InducedSort {
     const Index last = n - 1;  // induced by the sentinel, first of all
     sa[head[s[last]]++] = s[last - 1] < s[last] ? ~last : last;
     for (Index i = 0; i < n; ++i) {
-      if (i + kPrefetch < n) prefetch_before(sa[i + kPrefetch]);
+      if (const Index ahead = i + kPrefetch < n ? sa[i + kPrefetch] : 0; ahead > 0) __builtin_prefetch(s + ahead - 1);
       Index j = sa[i];
       sa[i] = kLmsOnly && j >= 0 ? 0 : ~j;  // the LMS-only scan keeps just the starts of the S-type scan
       if (j > 0) {
@@ -164,7 +164,7 @@ class InducedSort {
     Index* const tail = bounds_.data();
     const Symbol* const s = s_;
     for (Index i = n_ - 1; i >= 0; --i) {
-      if (i >= kPrefetch) prefetch_before(sa[i - kPrefetch]);
+      if (const Index ahead = i >= kPrefetch ? sa[i - kPrefetch] : 0; ahead > 0) __builtin_prefetch(s + ahead - 1);
       Index j = sa[i];
       if (j > 0) {
         --j;
@@ -179,11 +179,9 @@ class InducedSort {
   }
 
   // The scans read the symbols before the suffixes they meet, all over the
-  // text: fetching those a few entries ahead hides most of the misses.
+  // text: fetching those a few entries ahead hides most of the misses. (In
+  // the loops themselves: GCC drops a helper that only prefetches as pure.)
   static constexpr Index kPrefetch = 32;
-  void prefetch_before(Index entry) const {
-    if (entry > 0) __builtin_prefetch(s_ + entry - 1);
-  }
 
   // From the LMS suffixes at their tails, the full order.
   void induce() {
