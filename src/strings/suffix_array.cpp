@@ -144,7 +144,11 @@ class InducedSort {
     const Symbol* const s = s_;
     const Index n = n_;
     const Index last = n - 1;  // induced by the sentinel, first of all
-    sa[head[s[last]]++] = s[last - 1] < s[last] ? ~last : last;
+    // The head of the bucket last written stays in a register while the
+    // symbol repeats, as it does all through a run.
+    Symbol current = s[last];
+    Index at = head[current];
+    sa[at++] = s[last - 1] < current ? ~last : last;
     for (Index i = 0; i < n; ++i) {
       if (const Index ahead = i + kPrefetch < n ? sa[i + kPrefetch] : 0; ahead > 0) __builtin_prefetch(s + ahead - 1);
       Index j = sa[i];
@@ -152,7 +156,12 @@ class InducedSort {
       if (j > 0) {
         --j;
         const Symbol c = s[j];
-        sa[head[c]++] = j > 0 && s[j - 1] < c ? ~j : j;
+        if (c != current) {
+          head[current] = at;
+          current = c;
+          at = head[c];
+        }
+        sa[at++] = j > 0 && s[j - 1] < c ? ~j : j;
       }
     }
   }
@@ -218,6 +227,11 @@ class InducedSort {
     });
     Index names = 0, previous = 0, previous_length = 0;
     for (Index k = 0; k < m; ++k) {
+      if (k + kPrefetch < m) {
+        const Index ahead = sa[k + kPrefetch];
+        __builtin_prefetch(sa + m + ahead / 2);
+        __builtin_prefetch(s + ahead);
+      }
       const Index p = sa[k];
       const Index length = sa[m + p / 2];
       const bool same = k > 0 && length == previous_length && p + length <= n && previous + length <= n &&
