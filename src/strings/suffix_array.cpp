@@ -27,7 +27,7 @@ template <class Index, class Symbol>
 class InducedSort {
  public:
   // Sorts the suffixes of s[0, n), whose symbols lie in [0, alphabet), into
-  // sa[0, n); sa[n, n + spare) is scratch. A suffix that is a prefix of
+  // sa[0, n), which holds zeros on entry; sa[n, n + spare) is scratch. A suffix that is a prefix of
   // another comes first: a sentinel below every symbol ends the text.
   static void run(const Symbol* s, Index* sa, Index n, Index spare, Index alphabet, binding::SignalCheck& signals) {
     if (n <= 2) {
@@ -54,7 +54,6 @@ class InducedSort {
 
     // LMS suffixes at their buckets' tails, in text order.
     sort.set_bounds(true);
-    std::fill(sa, sa + n, 0);
     Index m = 0;
     for_each_lms(s, n, [&](Index p) {
       sa[--bounds[static_cast<std::size_t>(s[p])]] = p;
@@ -66,6 +65,7 @@ class InducedSort {
       const Index names = sort.name_lms_substrings(m, spare);
       Index* const reduced = sa + n + spare - m;
       if (names < m) {
+        std::fill(sa, sa + m, 0);
         InducedSort<Index, Index>::run(reduced, sa, m, n + spare - 2 * m, names, signals);
       } else {
         for (Index i = 0; i < m; ++i) sa[reduced[i]] = i;
@@ -74,7 +74,10 @@ class InducedSort {
       Index* const lms = reduced;
       Index at = m;
       for_each_lms(s, n, [&](Index p) { lms[--at] = p; });
-      for (Index i = 0; i < m; ++i) sa[i] = lms[sa[i]];
+      for (Index i = 0; i < m; ++i) {
+        if (i + kPrefetch < m) __builtin_prefetch(lms + sa[i + kPrefetch]);
+        sa[i] = lms[sa[i]];
+      }
       std::fill(sa + m, sa + n, 0);
       sort.set_bounds(true);
       for (Index i = m - 1; i >= 0; --i) {
@@ -107,8 +110,8 @@ class InducedSort {
   static void for_each_lms(const Symbol* s, Index n, Visit&& visit) {
     bool next_is_s = false;
     for (Index i = n - 2; i >= 0; --i) {
-      const bool is_s = s[i] < s[i + 1] || (s[i] == s[i + 1] && next_is_s);
-      if (next_is_s && !is_s) visit(i + 1);
+      const bool is_s = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next_is_s);  // no branch on random text
+      if (next_is_s > is_s) visit(i + 1);
       next_is_s = is_s;
     }
   }
@@ -214,12 +217,12 @@ class InducedSort {
   // Names the sorted LMS substrings in order, equal ones alike, and writes
   // the reduced text (the names in text order) to the end of the scratch.
   // Returns the number of names. LMS positions are two apart at least, so
-  // sa[m + p / 2] is a slot of its own for each.
+  // sa[m + p / 2] is a slot of its own for each (the length of its substring,
+  // then its name).
   Index name_lms_substrings(Index m, Index spare) {
     Index* const sa = sa_;
     const Symbol* const s = s_;
     const Index n = n_;
-    std::fill(sa + m, sa + n, 0);
     Index next = n;  // the last substring runs to the sentinel, which no other holds
     for_each_lms(s, n, [&](Index p) {
       sa[m + p / 2] = next - p + 1;
@@ -238,12 +241,11 @@ class InducedSort {
                         std::equal(s + p, s + p + length, s + previous);
       if (!same) ++names;
       previous = p, previous_length = length;
-      sa[m + p / 2] = names;
+      sa[m + p / 2] = names - 1;
     }
+    // Right to left, the writes stay behind the reads.
     Index to = n + spare;
-    for (Index i = n - 1; i >= m; --i) {
-      if (sa[i] != 0) sa[--to] = sa[i] - 1;
-    }
+    for_each_lms(s, n, [&](Index p) { sa[--to] = sa[m + p / 2]; });
     return names;
   }
 
