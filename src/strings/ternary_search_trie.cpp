@@ -1,6 +1,8 @@
 // A map from text keys to text values in a ternary search trie: one node per
 // character (code point), with smaller and larger characters at the same key
 // position to the left and right, and the next position in the middle.
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,6 +20,11 @@ namespace quillmere {
 // release is the array's, so neither a long key nor a long left or right
 // chain deepens the native stack. An allocation that fails leaves the trie as
 // it was, but for nodes without a value, which no result shows.
+//
+// No result depends on the shape of a sibling group (the characters tried at
+// one key position, joined by left and right links), so each is kept a
+// balanced search tree whatever the order of insertion: a scapegoat tree,
+// rebuilt where an insertion went too deep, and rebuilt whole at each layout.
 class TernarySearchTrie {
  public:
   // The empty key has no place in the trie and is refused before any change.
@@ -28,6 +35,8 @@ class TernarySearchTrie {
     char32_t c = binding::next_char(key, at);
     if (root_ == kNone) root_ = new_node(c);
     std::uint32_t node = root_;
+    std::uint32_t group_above = kNone;  // the node whose middle link leads to the current group
+    std::size_t depth = 0;              // left and right steps taken in the current group
     while (true) {
       std::uint32_t Node::*link;
       if (c < nodes_[node].c) {
@@ -40,11 +49,20 @@ class TernarySearchTrie {
         c = binding::next_char(key, at);
         link = &Node::middle;
       }
-      if (nodes_[node].*link == kNone) {
-        const std::uint32_t child = new_node(c);
-        nodes_[node].*link = child;
+      const bool sideways = link != &Node::middle;
+      std::uint32_t next = nodes_[node].*link;
+      if (next == kNone) {
+        next = new_node(c);
+        nodes_[node].*link = next;
+        if (sideways && depth + 1 > depth_limit()) rebuild_scapegoat(group_above, c);
       }
-      node = nodes_[node].*link;
+      if (sideways) {
+        ++depth;
+      } else {
+        group_above = node;
+        depth = 0;
+      }
+      node = next;
     }
     values_.store(nodes_[node].value, value);
   }
@@ -108,19 +126,122 @@ class TernarySearchTrie {
     return index;
   }
 
-  // Renumbers the nodes so that each group joined by left and right links (the
-  // characters tried at one key position) lies together, breadth first, and
-  // the groups below it follow depth first. The nodes near the root that every
-  // walk visits then share a few cache lines instead of one line each. Run
-  // whenever the trie has doubled, it costs O(1) amortized per node.
+  // The link that leads to the group below `above` (the root's group for kNone).
+  std::uint32_t& group_root(std::uint32_t above) { return above == kNone ? root_ : nodes_[above].middle; }
+
+  // A group may be log_{3/2} of the node count deep: deeper, some node on the
+  // path holds more than 2/3 of its subtree in one child (a scapegoat).
+  std::size_t depth_limit() const { return std::bit_width(nodes_.size()) * 171 / 100 + 1; }
+
+  // After the node for `c` was added too deep in the group below `above`:
+  // rebuilds the subtree of the lowest scapegoat on its path, which keeps
+  // insertions O(log n) amortized in any order. Above the scapegoat, the
+  // rebuild takes in ancestors while their subtrees are chain-like (at most
+  // twice as many nodes as levels), as keys in order make them: that costs
+  // no more and leaves room for many insertions before the next rebuild.
+  void rebuild_scapegoat(std::uint32_t above, char32_t c) {
+    std::vector<std::uint32_t>& path = scratch_path_;  // from the group's root to the new node
+    path.clear();
+    for (std::uint32_t node = group_root(above);; node = c < nodes_[node].c ? nodes_[node].left : nodes_[node].right) {
+      path.push_back(node);
+      if (nodes_[node].c == c) break;
+    }
+    const std::size_t none = path.size();
+    std::size_t scapegoat = none;
+    std::size_t size = 1;  // of the subtree of path[k + 1]; the new node is a leaf
+    for (std::size_t k = path.size() - 1; k-- > 0;) {
+      const Node& parent = nodes_[path[k]];
+      const std::uint32_t sibling = parent.left == path[k + 1] ? parent.right : parent.left;
+      const std::size_t chain_like = 2 * (path.size() - k);
+      const bool found = scapegoat != none;
+      const std::size_t parent_size = size + 1 + subtree_size(sibling, found ? chain_like : SIZE_MAX);
+      if (found && parent_size > chain_like) break;
+      if (found || 3 * size > 2 * parent_size) scapegoat = k;
+      size = parent_size;
+    }
+    if (scapegoat == none) return;
+    std::uint32_t& link = scapegoat == 0 ? group_root(above)
+                          : nodes_[path[scapegoat - 1]].left == path[scapegoat] ? nodes_[path[scapegoat - 1]].left
+                                                                              : nodes_[path[scapegoat - 1]].right;
+    link = balanced(path[scapegoat]);
+  }
+
+  // The number of nodes under `top` by left and right links, `top` included;
+  // past `cap`, only that it is more.
+  std::size_t subtree_size(std::uint32_t top, std::size_t cap) {
+    std::size_t size = 0;
+    std::vector<std::uint32_t>& pending = scratch_pending_;
+    pending.clear();
+    if (top != kNone) pending.push_back(top);
+    while (!pending.empty() && size <= cap) {
+      const Node& node = nodes_[pending.back()];
+      pending.pop_back();
+      ++size;
+      if (node.left != kNone) pending.push_back(node.left);
+      if (node.right != kNone) pending.push_back(node.right);
+    }
+    return size;
+  }
+
+  // Relinks the nodes under `top` by left and right links as a perfectly
+  // balanced search tree and returns its root. Everything is allocated
+  // before the first link changes.
+  std::uint32_t balanced(std::uint32_t top) {
+    if (nodes_[top].left == kNone && nodes_[top].right == kNone) return top;  // most groups below the top levels
+    std::vector<std::uint32_t>& sorted = scratch_sorted_;
+    std::vector<std::uint32_t>& pending = scratch_pending_;
+    sorted.clear();
+    pending.clear();
+    for (std::uint32_t node = top; node != kNone || !pending.empty();) {
+      if (node != kNone) {
+        pending.push_back(node);
+        node = nodes_[node].left;
+      } else {
+        sorted.push_back(pending.back());
+        pending.pop_back();
+        node = nodes_[sorted.back()].right;
+      }
+    }
+    // Each range of `sorted` is rooted at its middle; the pending ranges are
+    // one per level at most, and fewer than 2^32 nodes make 33 levels.
+    struct Range {
+      std::size_t begin, end;
+      std::uint32_t* link;
+    };
+    std::array<Range, 64> ranges;
+    std::uint32_t root = kNone;
+    std::size_t count = 0;
+    ranges[count++] = {0, sorted.size(), &root};
+    while (count > 0) {
+      const Range range = ranges[--count];
+      if (range.begin == range.end) {
+        *range.link = kNone;
+        continue;
+      }
+      const std::size_t middle = range.begin + (range.end - range.begin) / 2;
+      Node& node = nodes_[sorted[middle]];
+      *range.link = sorted[middle];
+      ranges[count++] = {middle + 1, range.end, &node.right};
+      ranges[count++] = {range.begin, middle, &node.left};
+    }
+    return root;
+  }
+
+  // Balances every group and renumbers the nodes so that each group lies
+  // together, breadth first, and the groups below it follow depth first. The
+  // nodes near the root that every walk visits then share a few cache lines
+  // instead of one line each. Run whenever the trie has doubled, it costs
+  // O(1) amortized per node.
   void lay_out() {
     std::vector<std::uint32_t> order;  // old indices in their new order
     order.reserve(nodes_.size());
-    std::vector<std::uint32_t> groups{root_}, middles;
+    std::vector<std::uint32_t> groups{kNone}, middles;  // the nodes above the groups still to place
     while (!groups.empty()) {
       const std::size_t group_start = order.size();
-      order.push_back(groups.back());
+      std::uint32_t& group = group_root(groups.back());
       groups.pop_back();
+      group = balanced(group);
+      order.push_back(group);
       for (std::size_t i = group_start; i < order.size(); ++i) {
         const Node& node = nodes_[order[i]];
         if (node.left != kNone) order.push_back(node.left);
@@ -128,7 +249,7 @@ class TernarySearchTrie {
       }
       middles.clear();
       for (std::size_t i = group_start; i < order.size(); ++i) {
-        if (nodes_[order[i]].middle != kNone) middles.push_back(nodes_[order[i]].middle);
+        if (nodes_[order[i]].middle != kNone) middles.push_back(order[i]);
       }
       groups.insert(groups.end(), middles.rbegin(), middles.rend());
     }
@@ -170,6 +291,8 @@ class TernarySearchTrie {
   std::vector<Node> nodes_;
   std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
   TrieValues values_;
+  // Reused by the rebalancing, which runs often when keys come in order.
+  std::vector<std::uint32_t> scratch_path_, scratch_pending_, scratch_sorted_;
 };
 
 template <>
