@@ -27,8 +27,9 @@ template <class Index, class Symbol>
 class InducedSort {
  public:
   // Sorts the suffixes of s[0, n), whose symbols lie in [0, alphabet), into
-  // sa[0, n), which holds zeros on entry; sa[n, n + spare) is scratch. A suffix that is a prefix of
-  // another comes first: a sentinel below every symbol ends the text.
+  // sa[0, n), which holds zeros on entry; sa[n, n + spare) is scratch. A
+  // suffix that is a prefix of another comes first: a sentinel below every
+  // symbol ends the text.
   static void run(const Symbol* s, Index* sa, Index n, Index spare, Index alphabet, binding::SignalCheck& signals) {
     if (n <= 2) {
       if (n == 2 && s[0] < s[1]) {

@@ -276,7 +276,10 @@ class TernarySearchTrie {
     while (node != kNone) {
       const Node& here = nodes_[node];
       if (c != here.c) {
-        node = c < here.c ? here.left : here.right;  // a select, not a hard-to-predict branch
+        // Masked rather than chosen: GCC turns the choice into a branch, which
+        // mispredicts at every other sibling.
+        const std::uint32_t smaller = 0u - static_cast<std::uint32_t>(c < here.c);
+        node = (here.left & smaller) | (here.right & ~smaller);
       } else if (at == key.size()) {
         return node;
       } else {
