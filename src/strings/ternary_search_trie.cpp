@@ -1,6 +1,7 @@
 // A map from text keys to text values in a ternary search trie: one node per
 // character (code point), with smaller and larger characters at the same key
 // position to the left and right, and the next position in the middle.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -23,8 +24,8 @@ namespace quillmere {
 //
 // No result depends on the shape of a sibling group (the characters tried at
 // one key position, joined by left and right links), so each is kept a
-// balanced search tree whatever the order of insertion: a scapegoat tree,
-// rebuilt where an insertion went too deep, and rebuilt whole at each layout.
+// balanced search tree whatever the order of insertion: an AVL tree, made
+// perfectly balanced again at each layout.
 class TernarySearchTrie {
  public:
   // The empty key has no place in the trie and is refused before any change.
@@ -36,7 +37,7 @@ class TernarySearchTrie {
     if (root_ == kNone) root_ = new_node(c);
     std::uint32_t node = root_;
     std::uint32_t group_above = kNone;  // the node whose middle link leads to the current group
-    std::size_t depth = 0;              // left and right steps taken in the current group
+    GroupPath path;                     // the nodes passed sideways in the current group
     while (true) {
       std::uint32_t Node::*link;
       if (c < nodes_[node].c) {
@@ -51,16 +52,16 @@ class TernarySearchTrie {
       }
       const bool sideways = link != &Node::middle;
       std::uint32_t next = nodes_[node].*link;
+      if (sideways) {
+        path.nodes[path.length++] = node;
+      } else {
+        group_above = node;
+        path.length = 0;
+      }
       if (next == kNone) {
         next = new_node(c);
         nodes_[node].*link = next;
-        if (sideways && depth + 1 > depth_limit()) rebuild_scapegoat(group_above, c);
-      }
-      if (sideways) {
-        ++depth;
-      } else {
-        group_above = node;
-        depth = 0;
+        if (sideways) rebalance(group_above, path);
       }
       node = next;
     }
@@ -122,74 +123,71 @@ class TernarySearchTrie {
   // An index for a new element; past 2^32 - 1 elements memory is out in practice.
   std::uint32_t new_node(char32_t c) {
     const std::uint32_t index = checked_index(nodes_.size());
+    heights_.resize(index + 1, 1);  // longer than nodes_ only after a push that failed
     nodes_.push_back(Node{c});
     return index;
   }
 
+  // The ancestors of a node in its group, from the group's root. An AVL tree
+  // of fewer than 2^32 nodes is at most 46 levels high.
+  struct GroupPath {
+    std::array<std::uint32_t, 48> nodes;
+    std::size_t length = 0;
+  };
+
   // The link that leads to the group below `above` (the root's group for kNone).
   std::uint32_t& group_root(std::uint32_t above) { return above == kNone ? root_ : nodes_[above].middle; }
 
-  // A group may be log_{3/2} of the node count deep: deeper, some node on the
-  // path holds more than 2/3 of its subtree in one child (a scapegoat).
-  std::size_t depth_limit() const { return std::bit_width(nodes_.size()) * 171 / 100 + 1; }
-
-  // After the node for `c` was added too deep in the group below `above`:
-  // rebuilds the subtree of the lowest scapegoat on its path, which keeps
-  // insertions O(log n) amortized in any order. Above the scapegoat, the
-  // rebuild takes in ancestors while their subtrees are chain-like (at most
-  // twice as many nodes as levels), as keys in order make them: that costs
-  // no more and leaves room for many insertions before the next rebuild.
-  void rebuild_scapegoat(std::uint32_t above, char32_t c) {
-    std::vector<std::uint32_t>& path = scratch_path_;  // from the group's root to the new node
-    path.clear();
-    for (std::uint32_t node = group_root(above);; node = c < nodes_[node].c ? nodes_[node].left : nodes_[node].right) {
-      path.push_back(node);
-      if (nodes_[node].c == c) break;
-    }
-    const std::size_t none = path.size();
-    std::size_t scapegoat = none;
-    std::size_t size = 1;  // of the subtree of path[k + 1]; the new node is a leaf
-    for (std::size_t k = path.size() - 1; k-- > 0;) {
-      const Node& parent = nodes_[path[k]];
-      const std::uint32_t sibling = parent.left == path[k + 1] ? parent.right : parent.left;
-      const std::size_t chain_like = 2 * (path.size() - k);
-      const bool found = scapegoat != none;
-      const std::size_t parent_size = size + 1 + subtree_size(sibling, found ? chain_like : SIZE_MAX);
-      if (found && parent_size > chain_like) break;
-      if (found || 3 * size > 2 * parent_size) scapegoat = k;
-      size = parent_size;
-    }
-    if (scapegoat == none) return;
-    std::uint32_t& link = scapegoat == 0 ? group_root(above)
-                          : nodes_[path[scapegoat - 1]].left == path[scapegoat] ? nodes_[path[scapegoat - 1]].left
-                                                                              : nodes_[path[scapegoat - 1]].right;
-    link = balanced(path[scapegoat]);
+  // Heights count levels of a group's subtree, by left and right links only.
+  int height(std::uint32_t node) const { return node == kNone ? 0 : heights_[node]; }
+  void update_height(std::uint32_t node) {
+    heights_[node] = static_cast<std::uint8_t>(1 + std::max(height(nodes_[node].left), height(nodes_[node].right)));
   }
 
-  // The number of nodes under `top` by left and right links, `top` included;
-  // past `cap`, only that it is more.
-  std::size_t subtree_size(std::uint32_t top, std::size_t cap) {
-    std::size_t size = 0;
-    std::vector<std::uint32_t>& pending = scratch_pending_;
-    pending.clear();
-    if (top != kNone) pending.push_back(top);
-    while (!pending.empty() && size <= cap) {
-      const Node& node = nodes_[pending.back()];
-      pending.pop_back();
-      ++size;
-      if (node.left != kNone) pending.push_back(node.left);
-      if (node.right != kNone) pending.push_back(node.right);
+  // Turns the subtree of `top` towards its lighter side; returns the new top.
+  std::uint32_t rotate(std::uint32_t top, std::uint32_t Node::*heavy, std::uint32_t Node::*light) {
+    const std::uint32_t up = nodes_[top].*heavy;
+    nodes_[top].*heavy = nodes_[up].*light;
+    nodes_[up].*light = top;
+    update_height(top);
+    update_height(up);
+    return up;
+  }
+
+  // After a leaf was added below path.nodes[length - 1]: updates the heights
+  // upwards and rotates at the first node out of balance, which restores the
+  // subtree's height, so nothing above it changes.
+  void rebalance(std::uint32_t group_above, const GroupPath& path) {
+    for (std::size_t k = path.length; k-- > 0;) {
+      const std::uint32_t top = path.nodes[k];
+      const int balance = height(nodes_[top].left) - height(nodes_[top].right);
+      if (balance > 1 || balance < -1) {
+        const auto heavy = balance > 1 ? &Node::left : &Node::right;
+        const auto light = balance > 1 ? &Node::right : &Node::left;
+        const std::uint32_t child = nodes_[top].*heavy;
+        if (height(nodes_[child].*light) > height(nodes_[child].*heavy)) {
+          nodes_[top].*heavy = rotate(child, light, heavy);
+        }
+        const std::uint32_t turned = rotate(top, heavy, light);
+        if (k == 0) {
+          group_root(group_above) = turned;
+        } else {
+          Node& parent = nodes_[path.nodes[k - 1]];
+          (parent.left == top ? parent.left : parent.right) = turned;
+        }
+        return;
+      }
+      const int before = heights_[top];
+      update_height(top);
+      if (heights_[top] == before) return;
     }
-    return size;
   }
 
   // Relinks the nodes under `top` by left and right links as a perfectly
   // balanced search tree and returns its root. Everything is allocated
   // before the first link changes.
-  std::uint32_t balanced(std::uint32_t top) {
+  std::uint32_t balanced(std::uint32_t top, std::vector<std::uint32_t>& sorted, std::vector<std::uint32_t>& pending) {
     if (nodes_[top].left == kNone && nodes_[top].right == kNone) return top;  // most groups below the top levels
-    std::vector<std::uint32_t>& sorted = scratch_sorted_;
-    std::vector<std::uint32_t>& pending = scratch_pending_;
     sorted.clear();
     pending.clear();
     for (std::uint32_t node = top; node != kNone || !pending.empty();) {
@@ -202,8 +200,9 @@ class TernarySearchTrie {
         node = nodes_[sorted.back()].right;
       }
     }
-    // Each range of `sorted` is rooted at its middle; the pending ranges are
-    // one per level at most, and fewer than 2^32 nodes make 33 levels.
+    // Each range of `sorted` is rooted at its middle, which makes its height
+    // the bit width of its size; the pending ranges are one per level at
+    // most, and fewer than 2^32 nodes make 33 levels.
     struct Range {
       std::size_t begin, end;
       std::uint32_t* link;
@@ -221,6 +220,7 @@ class TernarySearchTrie {
       const std::size_t middle = range.begin + (range.end - range.begin) / 2;
       Node& node = nodes_[sorted[middle]];
       *range.link = sorted[middle];
+      heights_[sorted[middle]] = static_cast<std::uint8_t>(std::bit_width(range.end - range.begin));
       ranges[count++] = {middle + 1, range.end, &node.right};
       ranges[count++] = {range.begin, middle, &node.left};
     }
@@ -236,11 +236,12 @@ class TernarySearchTrie {
     std::vector<std::uint32_t> order;  // old indices in their new order
     order.reserve(nodes_.size());
     std::vector<std::uint32_t> groups{kNone}, middles;  // the nodes above the groups still to place
+    std::vector<std::uint32_t> sorted, pending;
     while (!groups.empty()) {
       const std::size_t group_start = order.size();
       std::uint32_t& group = group_root(groups.back());
       groups.pop_back();
-      group = balanced(group);
+      group = balanced(group, sorted, pending);
       order.push_back(group);
       for (std::size_t i = group_start; i < order.size(); ++i) {
         const Node& node = nodes_[order[i]];
@@ -258,11 +259,15 @@ class TernarySearchTrie {
     const auto link = [&](std::uint32_t old) { return old == kNone ? kNone : renumbered[old]; };
     std::vector<Node> laid;
     laid.reserve(nodes_.capacity());
+    std::vector<std::uint8_t> laid_heights;
+    laid_heights.reserve(heights_.capacity());
     for (std::uint32_t old : order) {
       const Node& node = nodes_[old];
       laid.push_back(Node{node.c, link(node.left), link(node.middle), link(node.right), node.value});
+      laid_heights.push_back(heights_[old]);
     }
     nodes_ = std::move(laid);
+    heights_ = std::move(laid_heights);
     root_ = 0;
     next_layout_ = 2 * nodes_.size();
   }
@@ -293,9 +298,8 @@ class TernarySearchTrie {
   std::uint32_t root_ = kNone;
   std::vector<Node> nodes_;
   std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
+  std::vector<std::uint8_t> heights_;  // of each node's group subtree; apart, as lookups never read them
   TrieValues values_;
-  // Reused by the rebalancing, which runs often when keys come in order.
-  std::vector<std::uint32_t> scratch_path_, scratch_pending_, scratch_sorted_;
 };
 
 template <>
