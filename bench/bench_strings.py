@@ -146,7 +146,7 @@ def trie_cases(rng):
                      lambda: lookup_all(peer_prefix, prefixes), "pygtrie items(prefix=)"),
             ]
             if tst:
-                cases.append(Case(f"{name} search 16e3 CJK chars + 4e3 misses, sorted fill",
+                cases.append(Case(f"{name} search 16e3 CJK, sorted fill",
                                   search(functools.partial(built, cls, "CJK sorted"), cjk_lookups),
                                   lambda: lookup_all(peer("CJK sorted").get, cjk_lookups),
                                   "pygtrie.CharTrie.get", target=0.2))
