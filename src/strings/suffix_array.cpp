@@ -39,19 +39,28 @@ class InducedSort {
       }
       return;
     }
-    // Bucket bounds live in the scratch when it is large enough; the top
-    // level keeps its counts as well, lower levels count again.
-    std::vector<Index> own_bounds;
-    std::span<Index> bounds;
+    // Bucket bounds, and the symbol counts they come from, live in the
+    // scratch where it has room: the top level keeps its own; below, the
+    // counts are taken again after the recursion, which reuses the scratch,
+    // or for every bound where there is no room for them.
+    const auto size = static_cast<std::size_t>(alphabet);
+    std::vector<Index> own_bounds, own_counts;
+    std::span<Index> bounds, counts;
+    if constexpr (sizeof(Symbol) == 1) {
+      own_counts = count_symbols(s, n, alphabet);
+      counts = own_counts;
+    } else if (spare >= 2 * alphabet) {
+      counts = std::span<Index>(sa + n + size, size);
+    }
+    const bool counts_in_scratch = sizeof(Symbol) > 1 && !counts.empty();
     if (spare >= alphabet) {
-      bounds = std::span<Index>(sa + n, static_cast<std::size_t>(alphabet));
+      bounds = std::span<Index>(sa + n, size);
     } else {
-      own_bounds.resize(static_cast<std::size_t>(alphabet));
+      own_bounds.resize(size);
       bounds = own_bounds;
     }
-    std::vector<Index> counts;
-    if constexpr (sizeof(Symbol) == 1) counts = count_symbols(s, n, alphabet);
     InducedSort sort{s, sa, n, bounds, counts};
+    if (counts_in_scratch) sort.count();
 
     // LMS suffixes at their buckets' tails, in text order.
     sort.set_bounds(true);
@@ -80,6 +89,7 @@ class InducedSort {
         sa[i] = lms[sa[i]];
       }
       std::fill(sa + m, sa + n, 0);
+      if (counts_in_scratch) sort.count();
       sort.set_bounds(true);
       for (Index i = m - 1; i >= 0; --i) {
         const Index p = sa[i];
@@ -92,7 +102,7 @@ class InducedSort {
   }
 
  private:
-  InducedSort(const Symbol* s, Index* sa, Index n, std::span<Index> bounds, std::span<const Index> counts)
+  InducedSort(const Symbol* s, Index* sa, Index n, std::span<Index> bounds, std::span<Index> counts)
       : s_(s), sa_(sa), n_(n), bounds_(bounds), counts_(counts) {}
 
   // Four tables in turn, so that a run of one symbol does not wait on its own counter.
@@ -115,6 +125,11 @@ class InducedSort {
       if (next_is_s > is_s) visit(i + 1);
       next_is_s = is_s;
     }
+  }
+
+  void count() {
+    std::fill(counts_.begin(), counts_.end(), 0);
+    for (Index i = 0; i < n_; ++i) ++counts_[static_cast<std::size_t>(s_[i])];
   }
 
   // Each symbol's first slot, or one past its last.
@@ -254,7 +269,7 @@ class InducedSort {
   Index* sa_;
   Index n_;
   std::span<Index> bounds_;
-  std::span<const Index> counts_;
+  std::span<Index> counts_;
 };
 
 }  // namespace
