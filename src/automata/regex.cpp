@@ -88,12 +88,7 @@ class Regex {
 
   bool is_match(std::string_view text) const {
     if (first_unstarred_ == chars_.size()) return true;
-    if (words_ == 1) {
-      OneWord sets(*this);
-      return run(sets, text);
-    }
-    ManyWords sets(*this);
-    return run(sets, text);
+    return words_ == 1 ? run<OneWord>(text) : run<ManyWords>(text);
   }
 
  private:
@@ -111,24 +106,24 @@ class Regex {
     Word bits;
   };
 
-  // Positions that fit one word: the common case, kept in a register.
+  // Positions that fit one word: the common case, kept in registers.
   class OneWord {
    public:
-    explicit OneWord(const Regex& regex) : regex_(regex), set_(up_to(regex.first_unstarred_)) {}
+    explicit OneWord(const Regex& regex)
+        : regex_(regex), masks_(regex.masks_[0]), end_(regex.chars_.size()), set_(up_to(regex.first_unstarred_)) {}
 
-    bool accepting() const { return (set_ >> regex_.chars_.size()) & 1; }
+    bool accepting() const { return (set_ >> end_) & 1; }
     bool empty() const { return set_ == 0; }
     std::size_t first_word() const { return 0; }
     std::span<const Word> words() const { return {&set_, 1}; }
 
     // Moves the set over a character of class `literal`; false when that leaves it as it is.
     bool step(std::uint32_t literal) {
-      const WordMasks& masks = regex_.masks_[0];
-      Word taken = set_ & masks.dots;
+      Word taken = set_ & masks_.dots;
       for (const LiteralWord& named : regex_.literal_words(literal)) taken |= set_ & named.bits;
       Word shift = 0;
       Word carry = 0;
-      const Word next = step_word(taken, masks.starred, shift, carry);
+      const Word next = step_word(taken, masks_.starred, shift, carry);
       if (next == set_) return false;
       set_ = next;
       return true;
@@ -136,6 +131,8 @@ class Regex {
 
    private:
     const Regex& regex_;
+    WordMasks masks_;
+    std::size_t end_;
     Word set_;
   };
 
@@ -288,7 +285,8 @@ class Regex {
   }
 
   template <class Sets>
-  bool run(Sets& sets, std::string_view text) const {
+  bool run(std::string_view text) const {
+    Sets sets(*this);
     // A step costs about one operation per word of the pattern.
     binding::SignalCheck signals(static_cast<unsigned>(std::bit_floor(std::max<std::size_t>(1, (1u << 14) / words_))));
     std::optional<std::string> awaited_here;
