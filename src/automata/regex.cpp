@@ -80,7 +80,7 @@ class Regex {
       }
     }
     words_ = chars_.size() / kBits + 1;
-    masks_.resize(words_);
+    masks_.resize(words_ + 1);  // and one past the last, where its literals end
     while (first_unstarred_ < chars_.size() && is_starred(first_unstarred_)) ++first_unstarred_;
     number_literals();
     build_masks();
@@ -99,10 +99,11 @@ class Regex {
   struct WordMasks {
     Word starred;
     Word dots;
+    std::size_t first_literal;  // its first entry in literal_bits_
   };
 
-  struct LiteralWord {
-    std::size_t word;
+  struct LiteralBits {
+    std::uint32_t literal;
     Word bits;
   };
 
@@ -110,17 +111,22 @@ class Regex {
   class OneWord {
    public:
     explicit OneWord(const Regex& regex)
-        : regex_(regex), masks_(regex.masks_[0]), end_(regex.chars_.size()), set_(up_to(regex.first_unstarred_)) {}
+        : literals_(regex.literal_bits_.data()),
+          masks_(regex.masks_[0]),
+          end_(regex.chars_.size()),
+          set_(up_to(regex.first_unstarred_)) {}
 
     bool accepting() const { return (set_ >> end_) & 1; }
     bool empty() const { return set_ == 0; }
     std::size_t first_word() const { return 0; }
     std::span<const Word> words() const { return {&set_, 1}; }
 
-    // Moves the set over a character of class `literal`; false when that leaves it as it is.
+    // Moves the set over a character numbered `literal`; false when that leaves it as it is.
     bool step(std::uint32_t literal) {
-      Word taken = set_ & masks_.dots;
-      for (const LiteralWord& named : regex_.literal_words(literal)) taken |= set_ & named.bits;
+      signals_.tick();
+      // Every literal of a one-word pattern has its one entry, in literal order.
+      const Word named = literal == kUnnamed ? 0 : literals_[literal - 1].bits;
+      const Word taken = set_ & (masks_.dots | named);
       Word shift = 0;
       Word carry = 0;
       const Word next = step_word(taken, masks_.starred, shift, carry);
@@ -130,10 +136,11 @@ class Regex {
     }
 
    private:
-    const Regex& regex_;
+    const LiteralBits* literals_;
     WordMasks masks_;
     std::size_t end_;
     Word set_;
+    binding::SignalCheck signals_;
   };
 
   // Any number of words. Only the words from the first to the last nonzero
@@ -157,20 +164,17 @@ class Regex {
     std::span<const Word> words() const { return {set_.data() + begin_, end_ - begin_}; }
 
     bool step(std::uint32_t literal) {
-      for (std::size_t w = begin_; w < end_; ++w) next_[w] = set_[w] & regex_.masks_[w].dots;
-      const std::span<const LiteralWord> named = regex_.literal_words(literal);
-      for (auto it = std::ranges::lower_bound(named, begin_, {}, &LiteralWord::word);
-           it != named.end() && it->word < end_; ++it) {
-        next_[it->word] |= set_[it->word] & it->bits;
-      }
-      // Moves reach one word past the set, and a carry as far as its run of stars goes.
+      // Past the set only a move out of its last word, or a carry through a run of stars, reaches.
       Word shift = 0;
       Word carry = 0;
       bool changed = false;
       std::size_t next_begin = 0, next_end = 0;
-      for (std::size_t w = begin_; w < regex_.words_ && (w <= end_ || carry != 0); ++w) {
+      for (std::size_t w = begin_; w < regex_.words_ && (w < end_ || shift != 0 || carry != 0); ++w) {
+        signals_.tick();
+        const WordMasks& masks = regex_.masks_[w];
         const bool inside = w < end_;
-        const Word word = step_word(inside ? next_[w] : 0, regex_.masks_[w].starred, shift, carry);
+        const Word taken = inside ? set_[w] & (masks.dots | regex_.named_in(w, literal)) : 0;
+        const Word word = step_word(taken, masks.starred, shift, carry);
         next_[w] = word;
         changed |= word != (inside ? set_[w] : 0);
         if (word == 0) continue;
@@ -188,13 +192,18 @@ class Regex {
     const Regex& regex_;
     std::vector<Word> set_, next_;
     std::size_t begin_ = 0, end_ = 0;  // the words of set_ that can be nonzero
+    binding::SignalCheck signals_;
   };
 
   bool is_starred(std::size_t p) const { return (masks_[p / kBits].starred >> p % kBits) & 1; }
 
-  std::span<const LiteralWord> literal_words(std::uint32_t literal) const {
-    const std::size_t first = literal_start_[literal];
-    return std::span(literal_words_).subspan(first, literal_start_[literal + 1] - first);
+  // The positions of word `w` whose literal is `literal`.
+  Word named_in(std::size_t w, std::uint32_t literal) const {
+    if (literal == kUnnamed) return 0;
+    const std::size_t first = masks_[w].first_literal;
+    const auto in_word = std::span(literal_bits_).subspan(first, masks_[w + 1].first_literal - first);
+    const auto found = std::ranges::lower_bound(in_word, literal, {}, &LiteralBits::literal);
+    return found != in_word.end() && found->literal == literal ? found->bits : 0;
   }
 
   // ASCII literals are numbered from 1 in code order, wider ones after them.
@@ -222,7 +231,7 @@ class Regex {
     return first_wide_literal_ + static_cast<std::uint32_t>(found - wide_literals_.begin());
   }
 
-  // The class of the character at `pos`, which moves past it.
+  // The literal number of the character at `pos`, which moves past it.
   std::uint32_t literal_at(std::string_view text, std::size_t& pos) const {
     const auto lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80) {
@@ -232,33 +241,31 @@ class Regex {
     return literal_of(binding::next_char(text, pos));
   }
 
-  // The "." positions, and per literal the words where it has positions, in
-  // word order (so a step reads only those inside the set).
+  // Per word its "." positions and, in literal order, the positions of each
+  // literal that has some there.
   void build_masks() {
-    const std::size_t literals = first_wide_literal_ + wide_literals_.size();
-    literal_start_.assign(literals + 1, 0);
-    std::vector<std::size_t> last_word(literals, words_);
-    for (std::size_t p = 0; p < chars_.size(); ++p) {
-      if (chars_[p] == U'.') {
-        masks_[p / kBits].dots |= Word{1} << p % kBits;
-        continue;
+    std::array<LiteralBits, kBits> found;
+    for (std::size_t w = 0; w < words_; ++w) {
+      masks_[w].first_literal = literal_bits_.size();
+      std::size_t count = 0;
+      for (std::size_t p = w * kBits; p < std::min(chars_.size(), (w + 1) * kBits); ++p) {
+        const Word bit = Word{1} << p % kBits;
+        if (chars_[p] == U'.') {
+          masks_[w].dots |= bit;
+        } else {
+          found[count++] = {literal_of(chars_[p]), bit};
+        }
       }
-      const std::uint32_t literal = literal_of(chars_[p]);
-      if (last_word[literal] == p / kBits) continue;
-      last_word[literal] = p / kBits;
-      ++literal_start_[literal + 1];
-    }
-    for (std::size_t k = 0; k < literals; ++k) literal_start_[k + 1] += literal_start_[k];
-    literal_words_.resize(literal_start_.back());
-    std::vector<std::size_t> filled(literal_start_.begin(), literal_start_.end() - 1);
-    for (std::size_t p = 0; p < chars_.size(); ++p) {
-      if (chars_[p] == U'.') continue;
-      const std::uint32_t literal = literal_of(chars_[p]);
-      if (filled[literal] == literal_start_[literal] || literal_words_[filled[literal] - 1].word != p / kBits) {
-        literal_words_[filled[literal]++] = {p / kBits, 0};
+      std::ranges::sort(std::span(found).first(count), {}, &LiteralBits::literal);
+      for (const LiteralBits& named : std::span(found).first(count)) {
+        if (literal_bits_.size() > masks_[w].first_literal && literal_bits_.back().literal == named.literal) {
+          literal_bits_.back().bits |= named.bits;
+        } else {
+          literal_bits_.push_back(named);
+        }
       }
-      literal_words_[filled[literal] - 1].bits |= Word{1} << p % kBits;
     }
+    masks_.back().first_literal = literal_bits_.size();
   }
 
   // Called where some character c left the set as it is. Then the set's
@@ -287,12 +294,9 @@ class Regex {
   template <class Sets>
   bool run(std::string_view text) const {
     Sets sets(*this);
-    // A step costs about one operation per word of the pattern.
-    binding::SignalCheck signals(static_cast<unsigned>(std::bit_floor(std::max<std::size_t>(1, (1u << 14) / words_))));
     std::optional<std::string> awaited_here;
     bool looked = false;  // whether awaited_here is known for the current set
     for (std::size_t pos = 0; pos < text.size();) {
-      signals.tick();
       const std::size_t at = pos;
       if (sets.step(literal_at(text, pos))) {
         if (sets.accepting()) return true;
@@ -314,8 +318,7 @@ class Regex {
   std::size_t words_ = 0;            // per set: positions 0..chars_.size() inclusive
   std::size_t first_unstarred_ = 0;  // the start set is 0..first_unstarred_
   std::vector<WordMasks> masks_;
-  std::vector<std::size_t> literal_start_;  // per literal, its first entry in literal_words_
-  std::vector<LiteralWord> literal_words_;
+  std::vector<LiteralBits> literal_bits_;
   std::array<std::uint8_t, 0x80> ascii_literal_{};  // at most 127 ASCII literals: "." is none
   std::vector<char32_t> wide_literals_;             // sorted
   std::uint32_t first_wide_literal_ = 0;
