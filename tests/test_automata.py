@@ -479,18 +479,21 @@ CHARACTERS = "ab*é😀\n\0"
 
 @st.composite
 def long_pattern_and_text(draw):
-    """A pattern of one to four words of positions and a text spelled from it (starred elements taken a few
-    times, or many, "." as any character), then edited a little so that it may no longer match."""
-    size = draw(st.one_of(st.integers(55, 75), st.integers(120, 250)))
+    """A pattern of one to four words of positions, in stretches of a few elements each (so that some words
+    lack some literals), and a text spelled from it (starred elements taken a few times, or many, "." as any
+    character), then edited a little so that it may no longer match."""
+    size = draw(st.one_of(st.integers(55, 75), st.integers(120, 200)))
     pieces = ["a", "b", "é", "😀", ".", "a*", "b*", "é*", ".*", "*"]
-    pattern = "".join(draw(st.lists(st.sampled_from(pieces), min_size=size, max_size=size)))
+    stretches = draw(st.lists(st.lists(st.sampled_from(pieces), min_size=1, max_size=2, unique=True),
+                              min_size=1, max_size=4))
+    pattern = "".join(draw(st.sampled_from(stretches[i * len(stretches) // size])) for i in range(size))
     text = []
     for c, starred in elements(pattern):
-        for _ in range(draw(st.sampled_from([0, 1, 2, 40])) if starred else 1):
+        for _ in range(draw(st.sampled_from([0, 1, 2, 20])) if starred else 1):
             text.append(draw(st.sampled_from(CHARACTERS)) if c == "." else c)
     for _ in range(draw(st.integers(0, 3))):
         at = draw(st.integers(0, len(text)))
-        text[at:at + draw(st.integers(0, 1))] = draw(st.text(CHARACTERS, max_size=2))
+        text[at:at + draw(st.integers(0, 1))] = draw(st.text(CHARACTERS, max_size=2) | st.sampled_from(pattern))
     return pattern, "".join(text)
 
 
@@ -543,6 +546,9 @@ def test_long_input():
     (".*" + "ab" * 100 + "c", "ab" * 10**4 + "c", True),
     (".*" + "ab" * 100 + "c", "ab" * 99 + "c" + "ab" * 10**4, False),
     ("." * 100 + "é*x", "é" * 10**6 + "x", True),
+    # a literal that some other word of the pattern has matches nothing in a word without it
+    ("a" + "b" * 70 + "c", "a" + "b" * 65 + "a" + "b" * 4 + "c", False),
+    ("é" + "😀" * 70, "é" + "😀" * 65 + "é" + "😀" * 4, False),
 ])
 def test_long_patterns_and_texts(pattern, text, expected):
     assert Regex(pattern).is_match(text) is expected
@@ -582,6 +588,7 @@ def test_running_out_of_memory_raises_memory_error():
     code = """
         import resource, quillmere
         pattern = "a" * 60_000_000
+        # a little more than the process holds now: not enough for the pattern's positions
         limit = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize() + 64 * 1024**2
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         try:
