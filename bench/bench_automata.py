@@ -130,7 +130,9 @@ def closure_cases(seed):
             epsilon = Symbol.epsilon()
             for source, target in edges:
                 nfa.add_transition(State(source), epsilon, State(target))
-            return nfa, [State(s) for s in starts], nx.DiGraph(edges), starts
+            graph = nx.DiGraph(edges)
+            graph.add_nodes_from(starts)  # a start no edge touches reaches itself alone
+            return nfa, [State(s) for s in starts], graph, starts
 
         def ours():
             nfa, given, _, _ = inputs()
