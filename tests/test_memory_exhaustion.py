@@ -73,11 +73,6 @@ def on_new_thread(body):
     thread.start()
     thread.join()
 
-
-try:
-    quillmere.Heap().sift_up()  # the panic type exists and the one note is written
-except BaseException as error:
-    Panic = type(error)
 """
 
 
@@ -99,6 +94,12 @@ FAILING_CALLS = {
 def test_a_failing_call_with_no_memory_left_raises(run_python, call, trace):
     code, expected = FAILING_CALLS[call]
     result = run_python(HEAP + f"""
+try:
+    quillmere.Heap().sift_up()  # the panic type exists and the one note is written
+except BaseException as error:
+    Panic = type(error)
+
+
 class Resume:
     def __index__(self):
         raise Panic("from the hook")
@@ -188,8 +189,8 @@ NO_MEMORY_CALLS = [
 @exhaustion
 @pytest.mark.parametrize("thread", ["main thread", "new thread"])
 def test_a_call_with_no_memory_left_is_a_memory_error(run_python, thread):
-    # The thread made one call before, with memory to spare (on the main thread: the
-    # import), and failed in nothing: its first C++ exception is thrown here.
+    # The thread made one call before, with memory to spare, that failed in nothing: its
+    # first C++ exception is thrown here.
     result = run_python(HEAP + f"""
 calls = [{", ".join(f"lambda: {call}" for call in NO_MEMORY_CALLS)}]
 seen = []
