@@ -94,7 +94,7 @@ void append_trace(StderrReport& report, std::span<void* const> trace) {
   }
 }
 
-void write_report(std::string_view message, std::source_location where, std::span<void* const> trace) {
+void write_report(std::string_view message, std::source_location where, std::span<void* const> trace) noexcept {
   static std::atomic<bool> noted{false};
   StderrReport report;
   report << "thread '<unnamed>' panicked at " << where.file_name() << ":" << where.line() << ":"
@@ -110,7 +110,7 @@ void write_report(std::string_view message, std::source_location where, std::spa
 
 // Sets the panic exception with `message`, or the preallocated MemoryError
 // when memory has run out.
-void raise_panic(std::string_view message) {
+void raise_panic(std::string_view message) noexcept {
   PyErr_Clear();
   PyObject* type = panic_exception_type();
   Ref text;
@@ -184,12 +184,12 @@ void raise_kind_error(PyObject* object, const char* target) {
   throw PythonError{};
 }
 
-void set_fault(const Fault& error) {
+void set_fault(const Fault& error) noexcept {
   if (!error.resumed) write_report(error.message, error.where, error.trace);
   raise_panic(error.message);
 }
 
-void set_fault(std::string_view message, std::source_location where) {
+void set_fault(std::string_view message, std::source_location where) noexcept {
   write_report(message, where, {});
   raise_panic(message);
 }

@@ -63,8 +63,8 @@ PyObject* panic_exception_type();
 // Sets the current Python exception for a fault after writing its report.
 // Neither allocates on the C++ side, so both work when memory has run out;
 // where even the exception object cannot be made, a plain MemoryError is set.
-void set_fault(const Fault& fault);
-void set_fault(std::string_view message, std::source_location where = std::source_location::current());
+void set_fault(const Fault& fault) noexcept;
+void set_fault(std::string_view message, std::source_location where = std::source_location::current()) noexcept;
 
 // Whether the calling thread's C++ exception state exists. Like every
 // thread_local of the module it lives in the thread's static TLS block, so
