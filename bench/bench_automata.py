@@ -1,3 +1,4 @@
+import functools
 import random
 import re
 import string
@@ -88,42 +89,67 @@ def build_nfa(transitions, start, accept):
     return nfa
 
 
-def nfa_run_case(rng):
-    transitions, start, end = a_fifth_from_the_end()
-    ours, peer = build_nfa(transitions, start, [end]), PythonNFA(transitions, start, [end])
-    inputs = ["".join(rng.choice("ab") for _ in range(200)) for _ in range(1000)]
-    assert [ours.is_accepted(s) for s in inputs] == [peer.accepts(s) for s in inputs]
-    return Case("NFA.is_accepted Thompson 1000x200", lambda: [ours.is_accepted(s) for s in inputs],
-                lambda: [peer.accepts(s) for s in inputs], "set-based Python NFA", repeats=3)
+def lazily(build):
+    """The inputs of one row, built on its first run so rows that are filtered out cost nothing."""
+    return functools.cache(build)
 
 
-def closure_cases(rng):
-    cases = []
+def nfa_run_case(seed):
+    @lazily
+    def inputs():
+        rng = random.Random(seed)
+        transitions, start, end = a_fifth_from_the_end()
+        texts = ["".join(rng.choice("ab") for _ in range(200)) for _ in range(1000)]
+        return build_nfa(transitions, start, [end]), PythonNFA(transitions, start, [end]), texts
+
+    def ours():
+        nfa, _, texts = inputs()
+        return [nfa.is_accepted(s) for s in texts]
+
+    def peer():
+        _, nfa, texts = inputs()
+        return [nfa.accepts(s) for s in texts]
+
+    return Case("NFA.is_accepted Thompson 1000x200", ours, peer, "set-based Python NFA", repeats=3)
+
+
+def closure_cases(seed):
+    rng = random.Random(seed)
     n = 100_000
     graphs = {
-        "chain 1e5": ([(k, k + 1) for k in range(n)], [0]),
-        "random 1e5/3e5, 10 starts": ([(rng.randrange(n), rng.randrange(n)) for _ in range(3 * n)],
-                                      rng.sample(range(n), 10)),
+        "chain 1e5": lambda: ([(k, k + 1) for k in range(n)], [0]),
+        "random 1e5/3e5, 10 starts": lambda: ([(rng.randrange(n), rng.randrange(n)) for _ in range(3 * n)],
+                                              rng.sample(range(n), 10)),
     }
-    for name, (edges, starts) in graphs.items():
-        nfa = NFA(State(0), [])
-        epsilon = Symbol.epsilon()
-        for source, target in edges:
-            nfa.add_transition(State(source), epsilon, State(target))
-        graph = nx.DiGraph(edges)
-        given = [State(s) for s in starts]
 
-        def peer(graph=graph, starts=starts):
+    def case(name, make_graph):
+        @lazily
+        def inputs():
+            edges, starts = make_graph()
+            nfa = NFA(State(0), [])
+            epsilon = Symbol.epsilon()
+            for source, target in edges:
+                nfa.add_transition(State(source), epsilon, State(target))
+            graph = nx.DiGraph(edges)
+            graph.add_nodes_from(starts)  # a start no edge touches reaches itself alone
+            return nfa, [State(s) for s in starts], graph, starts
+
+        def ours():
+            nfa, given, _, _ = inputs()
+            return nfa.epsilon_closure(given)
+
+        def peer():
+            _, _, graph, starts = inputs()
             reached = set()
             for s in starts:
                 if s not in reached:
                     reached |= nx.descendants(graph, s) | {s}
             return reached
 
-        assert len(nfa.epsilon_closure(given)) == len(peer())
-        cases.append(Case(f"NFA.epsilon_closure {name}", lambda nfa=nfa, given=given: nfa.epsilon_closure(given),
-                          peer, "networkx.descendants", repeats=5))
-    return cases
+        return Case(f"NFA.epsilon_closure {name}", ours, peer, "networkx.descendants", repeats=5,
+                    compare=lambda states, ids: len(states) == len(ids))
+
+    return [case(name, make_graph) for name, make_graph in graphs.items()]
 
 
 def as_re(pattern):
@@ -136,26 +162,41 @@ def as_re(pattern):
     return re.compile("".join(out), re.DOTALL)
 
 
-def regex_cases(rng):
-    elements = ["a", "b", "c", ".", "a*", "b*", ".*"]
-    patterns = ["".join(rng.choice(elements) for _ in range(6)) for _ in range(100)]
-    texts = ["".join(rng.choice("abc") for _ in range(rng.randint(20, 40))) for _ in range(1000)]
-    ours = [(quillmere.Regex(p).is_match, t) for p in patterns for t in texts]
-    peer = [(as_re(p).match, t) for p in patterns for t in texts]
-    assert [m(t) for m, t in ours] == [m(t) is not None for m, t in peer]
+def same_answer(ours, peer):
+    return ours == (peer is not None)
 
-    filler = "".join(rng.choice(string.ascii_lowercase[:23]) for _ in range(10**6 - 3))
-    long_text = filler + "xyz"
-    long_ours, long_peer = quillmere.Regex(".*xyz"), as_re(".*xyz")
-    assert long_ours.is_match(long_text) and long_peer.match(long_text)
+
+def regex_row(name, pattern, make_text, **options):
+    """One pattern on one text, against re.match; the text is built on the row's first run."""
+    text = lazily(make_text)
+    ours, peer = quillmere.Regex(pattern), as_re(pattern)
+    return Case(f"Regex.is_match {name}", lambda: ours.is_match(text()), lambda: peer.match(text()),
+                "re.match (DOTALL)", compare=same_answer, **options)
+
+
+def regex_cases(seed):
+    @lazily
+    def many():
+        rng = random.Random(seed)
+        elements = ["a", "b", "c", ".", "a*", "b*", ".*"]
+        patterns = ["".join(rng.choice(elements) for _ in range(6)) for _ in range(100)]
+        texts = ["".join(rng.choice("abc") for _ in range(rng.randint(20, 40))) for _ in range(1000)]
+        return ([(quillmere.Regex(p).is_match, t) for p in patterns for t in texts],
+                [(as_re(p).match, t) for p in patterns for t in texts])
+
     return [
-        Case("Regex.is_match 1e5 calls, 6 elements", lambda: [m(t) for m, t in ours],
-             lambda: [m(t) for m, t in peer], "re.match (DOTALL)", repeats=5),
-        Case("Regex.is_match .*xyz on 1 MB", lambda: long_ours.is_match(long_text),
-             lambda: long_peer.match(long_text), "re.match (DOTALL)"),
+        Case("Regex.is_match 1e5 calls, 6 elements", lambda: [m(t) for m, t in many()[0]],
+             lambda: [m(t) is not None for m, t in many()[1]], "re.match (DOTALL)", repeats=5),
+        regex_row(".*xyz on 1 MB", ".*xyz",
+                  lambda: "".join(random.Random(seed).choices(string.ascii_lowercase[:23], k=10**6 - 3)) + "xyz"),
+        # One long run of a star, and a ".*" that must wait for its last literal: re's own strengths.
+        regex_row("a*b on 'a' * 1e6", "a*b", lambda: "a" * 10**6, target=1.5),
+        regex_row(".*xyz on 'xy' * 5e5", ".*xyz", lambda: "xy" * 5 * 10**5, target=1.5),
+        # Where re backtracks through every way of sharing the text among the stars.
+        regex_row("a*a*a*a*a*a*c on 'a' * 50", "a*a*a*a*a*a*c", lambda: "a" * 50, target=0.01),
+        regex_row(".*.*.*c on 'x' * 1000", ".*.*.*c", lambda: "x" * 1000, target=0.01),
     ]
 
 
 def cases():
-    rng = random.Random(2024)
-    return [nfa_run_case(rng), *closure_cases(rng), *regex_cases(rng)]
+    return [nfa_run_case(2024), *closure_cases(2024), *regex_cases(2024)]

@@ -1,10 +1,11 @@
 import heapq
 import random
 from collections import Counter
-from itertools import groupby
+from functools import cache
 
 import quillmere
 from run import Case
+from test_compression import lzw_compress, lzw_decompress, rle_decode, rle_encode
 
 
 def huffman_recipe(text):
@@ -20,44 +21,6 @@ def huffman_recipe(text):
             pair[1] = "1" + pair[1]
         heapq.heappush(heap, [lo[0] + hi[0]] + lo[1:] + hi[1:])
     return dict(heap[0][1:]) if heap else {}
-
-
-def rle_encode(s):
-    return "".join(f"{c}{sum(1 for _ in run)}" for c, run in groupby(s))
-
-
-def rle_decode(s):
-    return "".join(c * int(d) for c, d in zip(s[::2], s[1::2]) if "0" <= d <= "9")
-
-
-def lzw_compress(text):
-    codes = {chr(i): i for i in range(256)}
-    w, out = "", []
-    for c in text:
-        wc = w + c
-        if wc in codes:
-            w = wc
-        else:
-            out.append(codes[w])
-            if len(codes) < 65536:
-                codes[wc] = len(codes)
-            w = c
-    if w:
-        out.append(codes[w])
-    return out
-
-
-def lzw_decompress(compressed):
-    phrases = {i: chr(i) for i in range(256)}
-    w = phrases[compressed[0]]
-    out = [w]
-    for k in compressed[1:]:
-        entry = phrases[k] if k in phrases else w + w[0]
-        out.append(entry)
-        if len(phrases) < 65536:
-            phrases[len(phrases)] = w + entry[0]
-        w = entry
-    return "".join(out)
 
 
 def skewed_ascii(rng, n):
@@ -94,25 +57,47 @@ def latin1_prose(rng, n):
     return "".join(out)[:n]
 
 
-def cases():
+@cache
+def inputs():
     rng = random.Random(8101)
-    text = skewed_ascii(rng, 1_000_000)
-    wide = wide_cjk(rng, 200_000)
-    runs = runs_of_one_to_nine(rng, 1_000_000)
-    prose = latin1_prose(rng, 1_000_000)
-    assert quillmere.LZWCompress(prose) == lzw_compress(prose)
-    assert quillmere.LZWDecompress(lzw_compress(prose)) == prose == lzw_decompress(lzw_compress(prose))
-    assert quillmere.RunLengthEncode(runs) == rle_encode(runs)
-    assert quillmere.RunLengthDecode(rle_encode(runs)) == runs == rle_decode(rle_encode(runs))
+    return {
+        "skewed": skewed_ascii(rng, 1_000_000),
+        "wide": wide_cjk(rng, 200_000),
+        "runs": runs_of_one_to_nine(rng, 1_000_000),
+        "prose": latin1_prose(rng, 1_000_000),
+    }
+
+
+def huffman_row(name, text):
+    def code_cost(codes):
+        return sum(len(codes[symbol]) * count for symbol, count in Counter(inputs()[text]).items())
+
+    def same_cost(ours, peer):
+        """Ties among equal weights pick different codes: both must be optimal, so of equal cost."""
+        return ours.keys() == peer.keys() and code_cost(ours) == code_cost(peer)
+
+    return Case(name, lambda: quillmere.HuffmanCodes(inputs()[text]), lambda: huffman_recipe(inputs()[text]),
+                "Counter + heapq", compare=same_cost)
+
+
+def round_trip(encode, decode, text):
+    """The encoding and the text decoded back from it."""
+
+    def run():
+        encoded = encode(inputs()[text])
+        return encoded, decode(encoded)
+
+    return run
+
+
+def cases():
     return [
-        Case("huffman 1e6 chars, ~90 skewed ASCII", lambda: quillmere.HuffmanCodes(text),
-             lambda: huffman_recipe(text), "Counter + heapq"),
-        Case("huffman-wide 2e5 chars, 5e4 CJK", lambda: quillmere.HuffmanCodes(wide),
-             lambda: huffman_recipe(wide), "Counter + heapq"),
+        huffman_row("huffman 1e6 chars, ~90 skewed ASCII", "skewed"),
+        huffman_row("huffman-wide 2e5 chars, 5e4 CJK", "wide"),
         Case("rle encode+decode 1e6 chars, runs 1-9",
-             lambda: quillmere.RunLengthDecode(quillmere.RunLengthEncode(runs)),
-             lambda: rle_decode(rle_encode(runs)), "groupby/zip + join"),
+             round_trip(quillmere.RunLengthEncode, quillmere.RunLengthDecode, "runs"),
+             round_trip(rle_encode, rle_decode, "runs"), "groupby/zip + join"),
         Case("lzw compress+decompress 1e6 Latin-1 prose",
-             lambda: quillmere.LZWDecompress(quillmere.LZWCompress(prose)),
-             lambda: lzw_decompress(lzw_compress(prose)), "dict-based Python LZW", repeats=5),
+             round_trip(quillmere.LZWCompress, quillmere.LZWDecompress, "prose"),
+             round_trip(lzw_compress, lzw_decompress, "prose"), "dict-based Python LZW", repeats=5),
     ]

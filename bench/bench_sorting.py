@@ -1,51 +1,68 @@
 import bisect
 import random
 import string
+from collections import Counter
+from functools import cache
 
 import quillmere
 from run import Case
 
 
-def random_words(count, rng):
+@cache
+def inputs():
+    rng = random.Random(20240601)
+    i32 = [rng.randint(-2**31, 2**31 - 1) for _ in range(10**6)]
+    u32 = [rng.randint(0, 2**32 - 1) for _ in range(10**6)]
     letters = string.ascii_lowercase
-    return ["".join(rng.choices(letters, k=rng.randint(1, 12))) for _ in range(count)]
+    words = ["".join(rng.choices(letters, k=rng.randint(1, 12))) for _ in range(2 * 10**5)]
+    sorted_small = sorted(i32[:1000])
+    return {
+        "i32": i32,
+        "u32": u32,
+        "i32_small": i32[:10**5],
+        "i32_tiny": i32[:5000],
+        "words": words,
+        "sorted_small": sorted_small,
+        "targets": rng.sample(sorted_small, 100),
+    }
 
 
-def shuffled_copy(data):
+def sort_rows(name, sort, data, **options):
+    return Case(name, lambda: sort(inputs()[data]), lambda: sorted(inputs()[data]), "sorted()", **options)
+
+
+def shuffled_copy():
+    b = list(inputs()["i32"])
+    random.shuffle(b)
+    return b
+
+
+def searches(search):
     def run():
-        b = list(data)
-        random.shuffle(b)
-        return b
+        given = inputs()
+        array = given["sorted_small"]
+        return [search(array, t) for t in given["targets"]]
 
     return run
 
 
-def searches(search, array, targets):
-    return lambda: [search(array, t) for t in targets]
+def same_values(ours, peer):
+    return Counter(ours) == Counter(peer)
 
 
 def cases():
-    rng = random.Random(20240601)
-    i32 = [rng.randint(-2**31, 2**31 - 1) for _ in range(10**6)]
-    u32 = [rng.randint(0, 2**32 - 1) for _ in range(10**6)]
-    i32_small = i32[:10**5]
-    i32_tiny = i32[:5000]
-    words = random_words(2 * 10**5, rng)
-    sorted_small = sorted(i32[:1000])
-    targets = rng.sample(sorted_small, 100)
-
     return [
-        Case("Merge 1e6 random i32", lambda: quillmere.Merge(i32), lambda: sorted(i32), "sorted()"),
-        Case("Quick 1e6 random i32", lambda: quillmere.Quick(i32), lambda: sorted(i32), "sorted()"),
-        Case("Shell 1e5 random i32", lambda: quillmere.Shell(i32_small), lambda: sorted(i32_small), "sorted()"),
-        Case("Selection 5e3 random i32", lambda: quillmere.Selection(i32_tiny), lambda: sorted(i32_tiny), "sorted()",
-             repeats=3),
-        Case("Insertion 5e3 random i32", lambda: quillmere.Insertion(i32_tiny), lambda: sorted(i32_tiny), "sorted()",
-             repeats=3),
-        Case("LsdRadix 1e6 random u32 (ten passes)", lambda: quillmere.LsdRadix(u32), lambda: sorted(u32), "sorted()"),
-        Case("RadixQuicksort 2e5 words", lambda: quillmere.RadixQuicksort(words), lambda: sorted(words), "sorted()"),
-        Case("MsdRadix 2e5 words", lambda: quillmere.MsdRadix(words), lambda: sorted(words), "sorted()"),
-        Case("Knuth 1e6 ints", lambda: quillmere.Knuth(i32), shuffled_copy(i32), "list() + random.shuffle"),
-        Case("Binary_search 1e3 array, 100 searches", searches(quillmere.Binary_search, sorted_small, targets),
-             searches(bisect.bisect_left, sorted_small, targets), "bisect.bisect_left"),
+        sort_rows("Merge 1e6 random i32", quillmere.Merge, "i32", target=0.2),
+        sort_rows("Quick 1e6 random i32", quillmere.Quick, "i32"),
+        sort_rows("Shell 1e5 random i32", quillmere.Shell, "i32_small"),
+        sort_rows("Selection 5e3 random i32", quillmere.Selection, "i32_tiny", repeats=3),
+        sort_rows("Insertion 5e3 random i32", quillmere.Insertion, "i32_tiny", repeats=3),
+        sort_rows("LsdRadix 1e6 random u32 (ten passes)", quillmere.LsdRadix, "u32", target=0.12),
+        sort_rows("RadixQuicksort 2e5 words", quillmere.RadixQuicksort, "words"),
+        sort_rows("MsdRadix 2e5 words", quillmere.MsdRadix, "words"),
+        # Both draw from their own random source: only the values can agree, not their order.
+        Case("Knuth 1e6 ints", lambda: quillmere.Knuth(inputs()["i32"]), shuffled_copy, "list() + random.shuffle",
+             compare=same_values),
+        Case("Binary_search 1e3 array, 100 searches", searches(quillmere.Binary_search),
+             searches(bisect.bisect_left), "bisect.bisect_left"),
     ]

@@ -3,6 +3,7 @@
 pygtrie and pydivsufsort are optional: their rows appear only where they can be imported.
 """
 
+import functools
 import random
 import string
 import sys
@@ -51,21 +52,36 @@ def trie_cases(rng):
     rng.shuffle(lookups)
     prefixes = [key[:3] for key in rng.sample(stored, 1000)]
     scan_prefixes = prefixes[:20]
+    # One sibling group of 16,000 characters: the worst case for a ternary trie filled in order.
+    cjk_sorted = [(chr(0x4E00 + i), str(i)) for i in range(16_000)]
+    cjk_shuffled = rng.sample(cjk_sorted, len(cjk_sorted))
+    cjk_lookups = [key for key, _ in cjk_shuffled] + [chr(0x4E00 + 16_000 + i) for i in range(4000)]
+    items_sorted = sorted(items)
 
-    def fill(cls):
+    def fill(cls, entries=items):
         def run():
             trie = cls()
             insert = trie.insert
-            for key, value in items:
+            for key, value in entries:
                 insert(key, value)
             return trie
         return run
 
-    def search(get):
-        return lambda: [get(key) for key in lookups]
+    # Tries and peers are built on first use, only for the rows that run.
+    entry_sets = {"random": items, "CJK sorted": cjk_sorted}
 
-    def prefix_queries(query, chosen):
-        return lambda: [query(prefix) for prefix in chosen]
+    @functools.cache
+    def built(cls, entries_name):
+        return fill(cls, entry_sets[entries_name])()
+
+    def lookup_all(get, chosen):
+        return [get(key) for key in chosen]
+
+    def search(trie, chosen=lookups):
+        return lambda: lookup_all(trie().search, chosen)
+
+    def prefix_queries(trie, chosen):
+        return lambda: lookup_all(trie().keys_with_prefix, chosen)
 
     table = dict(items)
 
@@ -78,40 +94,62 @@ def trie_cases(rng):
     def dict_scan(prefix):
         return {key: value for key, value in table.items() if key.startswith(prefix)}
 
-    if pygtrie is not None:
-        def fill_pygtrie():
-            t = pygtrie.CharTrie()
-            for key, value in items:
-                t[key] = value
-            return t
+    def same_entries(ours, peer):
+        return ours.keys_with_prefix("") == peer.keys_with_prefix("")
 
-        peer = fill_pygtrie()
+    if pygtrie is not None:
+        def fill_pygtrie(entries=items):
+            def run():
+                t = pygtrie.CharTrie()
+                for key, value in entries:
+                    t[key] = value
+                return t
+            return run
+
+        @functools.cache
+        def peer(entries_name="random"):
+            return fill_pygtrie(entry_sets[entries_name])()
 
         def peer_prefix(prefix):
             try:
-                return dict(peer.items(prefix=prefix))
+                return dict(peer().items(prefix=prefix))
             except KeyError:  # pygtrie's answer to a prefix with no key below it
                 return {}
 
     cases = []
     for cls in (quillmere.RWayTrie, quillmere.TernarySearchTrie):
         name = cls.__name__
-        trie = fill(cls)()
+        trie = functools.partial(built, cls, "random")
+        tst = cls is quillmere.TernarySearchTrie
         cases += [
-            Case(f"{name} insert 1e5 keys", fill(cls), fill_dict, "dict[k] = v"),
-            Case(f"{name} search 1e5 hits + 1e5 misses", search(trie.search), search(table.get),
+            Case(f"{name} insert 1e5 keys", fill(cls), fill_dict, "dict[k] = v",
+                 compare=lambda ours, peer: ours.keys_with_prefix("") == peer),
+            Case(f"{name} search 1e5 hits + 1e5 misses", search(trie), lambda: lookup_all(table.get, lookups),
                  "dict.get"),
-            Case(f"{name} keys_with_prefix 20 prefixes", prefix_queries(trie.keys_with_prefix, scan_prefixes),
-                 prefix_queries(dict_scan, scan_prefixes), "dict scan by startswith", repeats=3),
+            Case(f"{name} keys_with_prefix 20 prefixes", prefix_queries(trie, scan_prefixes),
+                 lambda: lookup_all(dict_scan, scan_prefixes), "dict scan by startswith", repeats=3),
         ]
+        if tst:
+            cases += [
+                Case(f"{name} insert 1e5 keys, sorted", fill(cls, items_sorted), fill(cls), "the same, shuffled",
+                     repeats=5, target=1.0, compare=same_entries),
+                Case(f"{name} insert 16e3 CJK chars, sorted", fill(cls, cjk_sorted), fill(cls, cjk_shuffled),
+                     "the same, shuffled", target=1.0, compare=same_entries),
+            ]
         if pygtrie is not None:
             cases += [
-                Case(f"{name} insert 1e5 keys", fill(cls), fill_pygtrie, "pygtrie.CharTrie[k] = v", repeats=3),
-                Case(f"{name} search 1e5 hits + 1e5 misses", search(trie.search), search(peer.get),
-                     "pygtrie.CharTrie.get", repeats=3),
-                Case(f"{name} keys_with_prefix 1e3 prefixes", prefix_queries(trie.keys_with_prefix, prefixes),
-                     prefix_queries(peer_prefix, prefixes), "pygtrie items(prefix=)"),
+                Case(f"{name} insert 1e5 keys", fill(cls), fill_pygtrie(), "pygtrie.CharTrie[k] = v", repeats=3,
+                     compare=lambda ours, peer: ours.keys_with_prefix("") == dict(peer.items())),
+                Case(f"{name} search 1e5 hits + 1e5 misses", search(trie), lambda: lookup_all(peer().get, lookups),
+                     "pygtrie.CharTrie.get", repeats=3, target=0.2 if tst else None),
+                Case(f"{name} keys_with_prefix 1e3 prefixes", prefix_queries(trie, prefixes),
+                     lambda: lookup_all(peer_prefix, prefixes), "pygtrie items(prefix=)"),
             ]
+            if tst:
+                cases.append(Case(f"{name} search 16e3 CJK, sorted fill",
+                                  search(functools.partial(built, cls, "CJK sorted"), cjk_lookups),
+                                  lambda: lookup_all(peer("CJK sorted").get, cjk_lookups),
+                                  "pygtrie.CharTrie.get", target=0.2))
     return cases
 
 
@@ -154,16 +192,35 @@ def suffix_array_cases(rng):
     same = "a" * 1_000_000
     small = english_like(10_000, rng)
     small_bytes = small.encode()
+    seed = rng.random()  # the large inputs below are built only for the rows that run
+
+    @functools.cache
+    def large(kind):
+        size, local = 10**7, random.Random(seed)
+        if kind == "English-like":
+            return english_like(size, local)
+        if kind == "DNA":
+            return "".join(local.choices("acgt", k=size))
+        return "a" * size
+
+    def same_order(ours, peer):
+        return ours.get_suffix_array() == peer.tolist()
+
     cases = [Case("SuffixArray 10 kB English-like", lambda: quillmere.SuffixArray(small),
                   lambda: sorted(range(len(small_bytes)), key=lambda i: small_bytes[i:]), "sorted() of suffixes",
-                  repeats=3)]
+                  repeats=3, compare=lambda ours, peer: ours.get_suffix_array() == peer)]
     if pydivsufsort is not None:
         cases += [
             Case("SuffixArray 1 MB English-like", lambda: quillmere.SuffixArray(prose),
-                 lambda: pydivsufsort.divsufsort(prose.encode()), "pydivsufsort.divsufsort"),
+                 lambda: pydivsufsort.divsufsort(prose.encode()), "pydivsufsort.divsufsort", compare=same_order),
             Case("SuffixArray 'a' * 10**6", lambda: quillmere.SuffixArray(same),
-                 lambda: pydivsufsort.divsufsort(same.encode()), "pydivsufsort.divsufsort"),
+                 lambda: pydivsufsort.divsufsort(same.encode()), "pydivsufsort.divsufsort", compare=same_order),
         ]
+        for kind, label, target in (("English-like", "10 MB English-like", 1.3), ("DNA", "10 MB DNA", 1.3),
+                                    ("a", "'a' * 10**7", 2.0)):
+            cases.append(Case(f"SuffixArray {label}", lambda k=kind: quillmere.SuffixArray(large(k)),
+                              lambda k=kind: pydivsufsort.divsufsort(large(k).encode()), "pydivsufsort.divsufsort",
+                              repeats=3, target=target, compare=same_order))
     return cases
 
 

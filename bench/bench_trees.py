@@ -1,4 +1,5 @@
 import bisect
+import functools
 import random
 import sys
 
@@ -8,57 +9,80 @@ from run import Case
 I32_MIN, I32_MAX = -(2**31), 2**31 - 1
 
 
-def membership_workload(n, seed):
-    """n random values to insert, then n probes of which half were inserted."""
-    rng = random.Random(seed)
-    values = [rng.randint(I32_MIN, I32_MAX) for _ in range(n)]
-    probes = [rng.choice(values) if i % 2 else rng.randint(I32_MIN, I32_MAX) for i in range(n)]
-    return values, probes
+ORDERS = ("random", "ascending", "descending", "zig-zag")
+MEMBERSHIP_SIZE = 10**6
+INSERT_PROBES = 1000  # enough for the two sides to agree on what they hold, too few to time
 
 
-def insert_then_search(make, insert_name, search_name, values, probes):
+@functools.cache
+def membership_keys(order):
+    """The same 10^6 random keys in the given order: zig-zag alternates the least and greatest left."""
+    rng = random.Random(1)
+    keys = [rng.randint(I32_MIN, I32_MAX) for _ in range(MEMBERSHIP_SIZE)]
+    if order == "random":
+        return keys
+    keys.sort()
+    if order == "descending":
+        keys.reverse()
+    elif order == "zig-zag":
+        keys = [keys[i // 2] if i % 2 == 0 else keys[-1 - i // 2] for i in range(len(keys))]
+    return keys
+
+
+@functools.cache
+def membership_probes():
+    """Half of them stored keys, half random values."""
+    rng = random.Random(2)
+    keys = membership_keys("random")
+    return [rng.choice(keys) if i % 2 else rng.randint(I32_MIN, I32_MAX) for i in range(MEMBERSHIP_SIZE)]
+
+
+def tree_insert_run(make, order):
     def run():
         tree = make()
-        insert, search = getattr(tree, insert_name), getattr(tree, search_name)
-        for value in values:
-            insert(value)
-        return [search(p) for p in probes]
+        insert = tree.insert
+        for key in membership_keys(order):
+            insert(key)
+        return list(map(tree.search, membership_probes()[:INSERT_PROBES]))
 
     return run
 
 
-def sorted_list_run(values, probes):
-    from sortedcontainers import SortedList
-
+def sorted_list_insert_run(order):
     def run():
+        from sortedcontainers import SortedList
+
         items = SortedList()
         add = items.add
-        for value in values:
-            add(value)
-        return [p in items for p in probes]
+        for key in membership_keys(order):
+            add(key)
+        return [p in items for p in membership_probes()[:INSERT_PROBES]]
 
     return run
 
 
-def set_run(values, probes):
+@functools.cache
+def built_tree(make):
+    tree = make()
+    for key in membership_keys("random"):
+        tree.insert(key)
+    return tree
+
+
+def tree_search_run(make):
+    return lambda: list(map(built_tree(make).search, membership_probes()))
+
+
+@functools.cache
+def sorted_keys():
+    return sorted(membership_keys("random"))
+
+
+def bisect_search_run():
     def run():
-        items = set()
-        add = items.add
-        for value in values:
-            add(value)
-        return [p in items for p in probes]
-
-    return run
-
-
-def insort_run(values, probes):
-    def run():
-        items = []
-        insort, bisect_left = bisect.insort, bisect.bisect_left
-        for value in values:
-            insort(items, value)
+        items, bisect_left = sorted_keys(), bisect.bisect_left
         found = []
-        for p in probes:
+        for p in membership_probes():
             i = bisect_left(items, p)
             found.append(i < len(items) and items[i] == p)
         return found
@@ -66,82 +90,96 @@ def insort_run(values, probes):
     return run
 
 
-def interval_workload(n, m, seed):
-    rng = random.Random(seed)
+def btree():
+    return quillmere.BTree(3)
+
+
+@functools.cache
+def interval_workload():
+    """10^5 stored intervals and 10^4 queries, each up to 1000 wide."""
+    rng = random.Random(3)
     stored = []
-    for _ in range(n):
+    for _ in range(100_000):
         start = rng.randint(0, 10**7)
         stored.append((start, start + rng.randint(0, 1000)))
     queries = []
-    for _ in range(m):
+    for _ in range(10_000):
         start = rng.randint(0, 10**7)
         queries.append((start, start + rng.randint(0, 1000)))
     return stored, queries
 
 
-def interval_tree_run(stored, queries):
+def interval_tree_run(query_count):
     def run():
+        stored, queries = interval_workload()
         tree = quillmere.IntervalTree()
         insert, search = tree.insert, tree.search
         for start, end in stored:
             insert(start, end)
-        return [search(start, end) for start, end in queries]
+        return [search(start, end) for start, end in queries[:query_count]]
 
     return run
 
 
-def intervaltree_package_run(stored, queries):
-    from intervaltree import IntervalTree
-
+def intervaltree_package_run(query_count):
     def run():
+        from intervaltree import IntervalTree
+
+        stored, queries = interval_workload()
         tree = IntervalTree()
         for start, end in stored:
             tree.addi(start, end + 1)  # half-open there, closed here
-        return [tree.overlap(start, end + 1) for start, end in queries]
+        return [tree.overlap(start, end + 1) for start, end in queries[:query_count]]
 
     return run
 
 
-def linear_scan_run(stored, queries):
+def linear_scan_run(query_count):
     def run():
+        stored, queries = interval_workload()
         intervals = []
         append = intervals.append
         for start, end in stored:
             append((start, end))
-        return [[(s, e) for s, e in intervals if s <= q_end and q_start <= e] for q_start, q_end in queries]
+        return [[(s, e) for s, e in intervals if s <= q_end and q_start <= e]
+                for q_start, q_end in queries[:query_count]]
 
     return run
 
 
-def kd_points(n, seed):
-    rng = random.Random(seed)
-    return [[rng.random(), rng.random(), rng.random()] for _ in range(n)]
+def same_hits(ours, peer):
+    """Each query's hits as sorted (start, end) pairs: the tree lists them in pre-order."""
+    return [sorted((i.start, i.end) for i in hits) for hits in ours] == [sorted(hits) for hits in peer]
 
 
-def kd_tree_run(points):
-    def run():
-        tree = quillmere.KdTree(3)
-        insert = tree.insert
-        for point in points:
-            insert(point)
-
-    return run
+def same_package_hits(ours, peer):
+    return same_hits(ours, [[(i.begin, i.end - 1) for i in hits] for hits in peer])
 
 
-def scipy_kd_run(points):
+@functools.cache
+def kd_points():
+    rng = random.Random(4)
+    return [[rng.random(), rng.random(), rng.random()] for _ in range(100_000)]
+
+
+def kd_tree_run():
+    tree = quillmere.KdTree(3)
+    insert = tree.insert
+    for point in kd_points():
+        insert(point)
+
+
+def scipy_kd_run():
     from scipy.spatial import KDTree
 
-    return lambda: KDTree(points)
+    return KDTree(kd_points())
 
 
-def tuple_append_run(points):
-    def run():
-        stored = []
-        append = stored.append
-        for point in points:
-            append(tuple(point))
-
-    return run
+def tuple_append_run():
+    stored = []
+    append = stored.append
+    for point in kd_points():
+        append(tuple(point))
 
 
 def available(module):
@@ -154,26 +192,27 @@ def available(module):
 
 
 def cases():
-    bst_values, bst_probes = membership_workload(200_000, seed=1)
-    btree_values, btree_probes = membership_workload(100_000, seed=2)
-    stored, queries = interval_workload(100_000, 10_000, seed=3)
-    points = kd_points(100_000, seed=4)
-    bst = insert_then_search(quillmere.BinarySearchTree, "insert", "search", bst_values, bst_probes)
     rows = [
-        Case("BinarySearchTree insert+search 2e5", bst, set_run(bst_values, bst_probes), "set add/in"),
-        Case("BTree insert+search 1e5",
-             insert_then_search(lambda: quillmere.BTree(3), "insert", "search", btree_values, btree_probes),
-             insort_run(btree_values, btree_probes), "bisect.insort/bisect_left"),
-        Case("IntervalTree insert 1e5 + search 100", interval_tree_run(stored, queries[:100]),
-             linear_scan_run(stored, queries[:100]), "list + linear scan", repeats=3),
-        Case("KdTree(3) insert 1e5", kd_tree_run(points), tuple_append_run(points), "list.append(tuple)"),
+        Case("BTree search 1e6", tree_search_run(btree), bisect_search_run(), "bisect_left on a list", repeats=3,
+             target=1.0),
+        Case("BinarySearchTree search 1e6", tree_search_run(quillmere.BinarySearchTree), bisect_search_run(),
+             "bisect_left on a list", repeats=3),
+        Case("IntervalTree insert 1e5 + search 100", interval_tree_run(100), linear_scan_run(100),
+             "list + linear scan", repeats=3, compare=same_hits),
+        Case("KdTree(3) insert 1e5", kd_tree_run, tuple_append_run, "list.append(tuple)"),
     ]
     if available("sortedcontainers"):
-        rows.append(Case("BinarySearchTree insert+search 2e5", bst, sorted_list_run(bst_values, bst_probes),
-                         "SortedList add/in"))
+        for order in ORDERS:
+            rows.append(Case(f"BTree insert 1e6 {order}", tree_insert_run(btree, order),
+                             sorted_list_insert_run(order), "SortedList.add", repeats=3, target=0.5))
+            rows.append(Case(f"BinarySearchTree insert 1e6 {order}",
+                             tree_insert_run(quillmere.BinarySearchTree, order),
+                             sorted_list_insert_run(order), "SortedList.add", repeats=3, target=0.3))
     if available("intervaltree"):
-        rows.append(Case("IntervalTree insert 1e5 + search 1e4", interval_tree_run(stored, queries),
-                         intervaltree_package_run(stored, queries), "intervaltree addi/overlap", repeats=3))
+        rows.append(Case("IntervalTree insert 1e5 + search 1e4", interval_tree_run(10_000),
+                         intervaltree_package_run(10_000), "intervaltree addi/overlap", repeats=3,
+                         compare=same_package_hits))
     if available("scipy"):
-        rows.append(Case("KdTree(3) insert 1e5", kd_tree_run(points), scipy_kd_run(points), "scipy.spatial.KDTree"))
+        rows.append(Case("KdTree(3) insert 1e5", kd_tree_run, scipy_kd_run, "scipy.spatial.KDTree",
+                         differs="the k-d tree is not read back; the peer returns its own tree"))
     return rows

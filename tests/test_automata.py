@@ -446,15 +446,19 @@ def reference_match(pattern, text):
     return here(0, 0)
 
 
-def as_re(pattern):
-    """The same pattern in re syntax: "*" stars only the second character of a remainder."""
+def elements(pattern):
+    """The pattern's elements as (character, starred): "*" stars only the second character of a remainder."""
     out, i = [], 0
     while i < len(pattern):
-        atom = "." if pattern[i] == "." else re.escape(pattern[i])
         starred = i + 1 < len(pattern) and pattern[i + 1] == "*"
-        out.append(atom + "*" if starred else atom)
+        out.append((pattern[i], starred))
         i += 2 if starred else 1
-    return "".join(out)
+    return out
+
+
+def as_re(pattern):
+    """The same pattern in re syntax."""
+    return "".join(("." if c == "." else re.escape(c)) + ("*" if starred else "") for c, starred in elements(pattern))
 
 
 @settings(max_examples=400, deadline=None)
@@ -467,6 +471,36 @@ def test_regex_against_re(pattern, text):
 @settings(max_examples=300, deadline=None)
 @given(st.text("aé😀.*\0", max_size=10), st.text("aé😀*\n\0", max_size=14))
 def test_regex_against_a_character_matcher(pattern, text):
+    assert Regex(pattern).is_match(text) is reference_match(pattern, text)
+
+
+CHARACTERS = "ab*é😀\n\0"
+
+
+@st.composite
+def long_pattern_and_text(draw):
+    """A pattern of one to four words of positions, in stretches of a few elements each (so that some words
+    lack some literals), and a text spelled from it (starred elements taken a few times, or many, "." as any
+    character), then edited a little so that it may no longer match."""
+    size = draw(st.one_of(st.integers(55, 75), st.integers(120, 200)))
+    pieces = ["a", "b", "é", "😀", ".", "a*", "b*", "é*", ".*", "*"]
+    stretches = draw(st.lists(st.lists(st.sampled_from(pieces), min_size=1, max_size=2, unique=True),
+                              min_size=1, max_size=4))
+    pattern = "".join(draw(st.sampled_from(stretches[i * len(stretches) // size])) for i in range(size))
+    text = []
+    for c, starred in elements(pattern):
+        for _ in range(draw(st.sampled_from([0, 1, 2, 20])) if starred else 1):
+            text.append(draw(st.sampled_from(CHARACTERS)) if c == "." else c)
+    for _ in range(draw(st.integers(0, 3))):
+        at = draw(st.integers(0, len(text)))
+        text[at:at + draw(st.integers(0, 1))] = draw(st.text(CHARACTERS, max_size=2) | st.sampled_from(pattern))
+    return pattern, "".join(text)
+
+
+@settings(max_examples=300, deadline=None)
+@given(long_pattern_and_text())
+def test_long_regex_against_a_character_matcher(pattern_and_text):
+    pattern, text = pattern_and_text
     assert Regex(pattern).is_match(text) is reference_match(pattern, text)
 
 
@@ -507,13 +541,21 @@ def test_long_input():
     (".*xyz", "xy" * 500_000 + "xyz", True),
     (".*é", "e" * 10**6 + "é", True),
     ("a.*b.*c", "a" + "b" * 10**6, False),
+    ("a*" * 100 + "b", "a" * 10**6 + "b", True),
+    ("a*" * 100 + "b", "a" * 10**6 + "c", False),
+    (".*" + "ab" * 100 + "c", "ab" * 10**4 + "c", True),
+    (".*" + "ab" * 100 + "c", "ab" * 99 + "c" + "ab" * 10**4, False),
+    ("." * 100 + "é*x", "é" * 10**6 + "x", True),
+    # a literal that some other word of the pattern has matches nothing in a word without it
+    ("a" + "b" * 70 + "c", "a" + "b" * 65 + "a" + "b" * 4 + "c", False),
+    ("é" + "😀" * 70, "é" + "😀" * 65 + "é" + "😀" * 4, False),
 ])
 def test_long_patterns_and_texts(pattern, text, expected):
     assert Regex(pattern).is_match(text) is expected
 
 
 def slow_regex():
-    Regex("a*" * 100_000 + "b").is_match("a" * 100_000)
+    Regex(".*" + "ab" * 200_000 + "c").is_match("ab" * 200_000)
 
 
 def slow_run():
@@ -546,7 +588,9 @@ def test_running_out_of_memory_raises_memory_error():
     code = """
         import resource, quillmere
         pattern = "a" * 60_000_000
-        resource.setrlimit(resource.RLIMIT_AS, (768 * 1024**2, 768 * 1024**2))
+        # a little more than the process holds now: not enough for the pattern's positions
+        limit = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize() + 64 * 1024**2
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         try:
             quillmere.Regex(pattern)
         except MemoryError:

@@ -388,6 +388,50 @@ def test_tst_long_sibling_chains(order):
     del trie
 
 
+def in_order(keys, order):
+    ordered = sorted(keys)
+    if order == "descending":
+        return ordered[::-1]
+    if order == "zig-zag":  # smallest, largest, second smallest, ...
+        return [ordered[i // 2] if i % 2 == 0 else ordered[-1 - i // 2] for i in range(len(ordered))]
+    return ordered
+
+
+ORDERS = ["ascending", "descending", "zig-zag"]
+# Wide enough that one key position holds long sibling groups, across UTF-8 lengths.
+WIDE_ALPHABET = "".join(chr(c) for c in range(0x21, 0x41)) + "éèñ€₤😀😁" + "".join(chr(0x4E00 + i) for i in range(25))
+
+
+@pytest.mark.parametrize("order", ORDERS)
+@given(keys=st.sets(st.text(WIDE_ALPHABET, min_size=1, max_size=3), max_size=400),
+       probes=st.lists(st.text(WIDE_ALPHABET, max_size=3), max_size=20))
+def test_tst_filled_in_order_behaves_like_a_dict(order, keys, probes):
+    entries = [(key, str(i)) for i, key in enumerate(in_order(keys, order))]
+    model = dict(entries)
+    trie = filled(TernarySearchTrie, entries)
+    assert trie.keys_with_prefix("") == model
+    for probe in probes + [key[:2] for key in list(model)[:20]]:
+        assert trie.search(probe or "x") == model.get(probe or "x")
+        assert trie.keys_with_prefix(probe) == {k: v for k, v in model.items() if k.startswith(probe)}
+
+
+@pytest.mark.parametrize("order", ORDERS)
+def test_tst_large_groups_filled_in_order(order):
+    # Thousands of siblings at the first two positions: many rebalancings and relayouts.
+    first = [chr(0x4E00 + i) for i in range(3000)]
+    keys = first + [a + b for a in first[:40] for b in first[:600]] + ["x" * 50, "x" * 49 + "y"]
+    entries = [(key, str(i)) for i, key in enumerate(in_order(keys, order))]
+    model = dict(entries)
+    trie = filled(TernarySearchTrie, entries)
+    assert trie.keys_with_prefix("") == model
+    assert all(trie.search(key) == value for key, value in entries)
+    assert trie.search(first[-1] + first[0]) is None and trie.search("x" * 48) is None
+    for prefix in (first[0], first[39], first[40], "x" * 49, "x" * 49 + "y"):
+        assert trie.keys_with_prefix(prefix) == {k: v for k, v in model.items() if k.startswith(prefix)}
+    trie.insert(first[7], "replaced")
+    assert trie.search(first[7]) == "replaced" and len(trie.keys_with_prefix("")) == len(model)
+
+
 # --- suffix array -------------------------------------------------------------------------------
 
 @pytest.mark.parametrize("text, expected", [
@@ -434,6 +478,49 @@ def fibonacci_word(length):
 ])
 def test_suffix_array_on_repetitive_texts(text):
     assert SuffixArray(text).get_suffix_array() == suffix_order(text)
+
+
+# Periodic texts and long runs, of characters of every UTF-8 length: the inputs
+# whose sorting reduces the text again and again.
+periodic_texts = st.builds(lambda block, repeats, tail: block * repeats + tail,
+                           st.text(SMALL_ALPHABET, min_size=1, max_size=6), st.integers(1, 60),
+                           st.text(SMALL_ALPHABET, max_size=3))
+runs = st.lists(st.tuples(st.sampled_from(SMALL_ALPHABET), st.integers(1, 40)), max_size=8).map(
+    lambda pairs: "".join(c * k for c, k in pairs))
+
+
+@given(periodic_texts | runs, st.lists(patterns, max_size=3))
+def test_suffix_array_on_periodic_texts_and_runs(text, queries):
+    order = suffix_order(text)
+    sa = SuffixArray(text)
+    assert sa.get_suffix_array() == order
+    data = text.encode()
+    for pattern in queries + [text[:3], text[len(text) // 2:]]:
+        needle = pattern.encode()
+        assert sa.search(pattern) == [i for i in order if data.startswith(needle, i)]
+
+
+@settings(max_examples=25)
+@given(st.randoms(use_true_random=False), st.sampled_from(["ab", "acgt", "a€", "ab😀\0", WIDE_ALPHABET]),
+       st.integers(1000, 6000))
+def test_suffix_array_on_random_texts_of_thousands_of_bytes(rng, alphabet, length):
+    text = "".join(rng.choices(alphabet, k=length))
+    assert SuffixArray(text).get_suffix_array() == suffix_order(text)
+
+
+def test_suffix_array_search_stops_on_ctrl_c():
+    sa = SuffixArray("a" * 1_200_000)
+    # A timer signal stands in for Ctrl-C: the kernel delivers it while the call holds the GIL.
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
+    start = time.monotonic()
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.2)
+        with pytest.raises(KeyboardInterrupt):
+            sa.search("a" * 600_000)  # 600,000 matches of 600,000 bytes each without the interruption
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert time.monotonic() - start < 5
 
 
 def test_suffix_array_on_large_texts():

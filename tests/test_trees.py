@@ -1,4 +1,5 @@
 import math
+import random
 import threading
 import weakref
 
@@ -226,6 +227,66 @@ def test_long_bst_chains():
         assert tree.search(500_000) and tree.search(values[-1]) and tree.search(values[0])
         assert not tree.search(-1) and not tree.search(10**6 + 1)
         del tree
+
+
+def zig_zag(keys):
+    """Alternately the least and the greatest of the keys not yet taken."""
+    ordered = sorted(keys)
+    return [ordered[i // 2] if i % 2 == 0 else ordered[-1 - i // 2] for i in range(len(ordered))]
+
+
+def rise_and_fall(keys):
+    """The lower half ascending, then the upper half descending into the gap above it."""
+    ordered = sorted(keys)
+    half = len(ordered) // 2
+    return ordered[:half] + ordered[half:][::-1]
+
+
+ORDERS = {
+    "random": lambda keys: random.Random(0).sample(list(keys), len(keys)),
+    "ascending": sorted,
+    "descending": lambda keys: sorted(keys, reverse=True),
+    "zig-zag": zig_zag,
+    "zig-zag outward": lambda keys: zig_zag(keys)[::-1],
+    "rise and fall": rise_and_fall,
+}
+MEMBERSHIP_TREES = [BinarySearchTree, lambda: BTree(0), lambda: BTree(3), lambda: BTree(1000)]
+TREE_IDS = ["BinarySearchTree", "BTree(0)", "BTree(3)", "BTree(1000)"]
+
+# Enough keys for nodes to split several levels up; narrow spans give long runs of duplicates.
+many_keys = st.builds(
+    lambda rng, size, span: [rng.randint(*span) for _ in range(size)],
+    st.randoms(use_true_random=False), st.integers(0, 5000),
+    st.sampled_from([(-3, 3), (-500, 500), (I32_MIN, I32_MAX)]),
+)
+
+
+@pytest.mark.parametrize("make", MEMBERSHIP_TREES, ids=TREE_IDS)
+@pytest.mark.parametrize("order", ORDERS.values(), ids=ORDERS.keys())
+@settings(max_examples=40, deadline=None)
+@given(keys=many_keys, probes=st.lists(st.integers(I32_MIN, I32_MAX), max_size=50))
+def test_membership_matches_a_set_in_any_order(make, order, keys, probes):
+    tree, stored = make(), set()
+    for key in order(keys):
+        tree.insert(key)
+        stored.add(key)
+    near = [k + d for k in stored for d in (-1, 1) if I32_MIN <= k + d <= I32_MAX]
+    queries = sorted(stored) + near + probes + [I32_MIN, I32_MAX]
+    assert [tree.search(q) for q in queries] == [q in stored for q in queries]
+    if hasattr(tree, "is_empty"):
+        assert tree.is_empty() == (not keys)
+
+
+@pytest.mark.parametrize("make", MEMBERSHIP_TREES[:2], ids=TREE_IDS[:2])
+@pytest.mark.parametrize("order", ["random", "ascending", "descending", "zig-zag"])
+def test_a_million_inserts_in_any_order(make, order):
+    keys = ORDERS[order](range(0, 2 * 10**6, 2))
+    tree = make()
+    for key in keys:
+        tree.insert(key)
+    assert all(map(tree.search, range(0, 2 * 10**6, 1999 * 2)))
+    assert not any(map(tree.search, (-2, -1, 1, 999_999, 2 * 10**6 - 1, 2 * 10**6)))
+    del tree
 
 
 # --- Interval -----------------------------------------------------------------------------------

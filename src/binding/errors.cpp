@@ -1,15 +1,23 @@
 #include "errors.hpp"
 
-#include <execinfo.h>
+#include <cxxabi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <concepts>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <span>
 
 #include "object.hpp"
+#include "support/platform.hpp"
 
 namespace quillmere::binding {
 namespace {
@@ -28,9 +36,7 @@ TraceMode trace_mode() {
   return mode;
 }
 
-void write_all_stderr(const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
+void write_all_stderr(const char* data, std::size_t left) {
   while (left > 0) {
     ssize_t written = ::write(2, data, left);
     if (written < 0 && errno == EINTR) continue;
@@ -40,33 +46,82 @@ void write_all_stderr(const std::string& text) {
   }
 }
 
-void append_trace(std::string& report, const std::vector<void*>& trace) {
-  report += "stack backtrace:\n";
+// Gathers a report in a fixed buffer and writes it to stderr, in one piece
+// when it fits: reports are written when memory may have run out.
+class StderrReport {
+ public:
+  StderrReport() = default;
+  StderrReport(const StderrReport&) = delete;
+  StderrReport& operator=(const StderrReport&) = delete;
+  ~StderrReport() { flush(); }
+
+  StderrReport& operator<<(std::string_view text) {
+    while (!text.empty()) {
+      if (used_ == sizeof buffer_) flush();
+      const std::size_t part = std::min(text.size(), sizeof buffer_ - used_);
+      std::memcpy(buffer_ + used_, text.data(), part);
+      used_ += part;
+      text.remove_prefix(part);
+    }
+    return *this;
+  }
+
+  template <std::unsigned_integral Number>
+    requires(!std::same_as<Number, char>)
+  StderrReport& operator<<(Number number) {
+    char digits[std::numeric_limits<Number>::digits10 + 1];
+    const char* end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+  }
+
+ private:
+  void flush() {
+    write_all_stderr(buffer_, used_);
+    used_ = 0;
+  }
+
+  char buffer_[4096];
+  std::size_t used_ = 0;
+};
+
+void append_trace(StderrReport& report, std::span<void* const> trace) {
+  report << "stack backtrace:\n";
+  // When it cannot allocate, the frames go without their names.
   std::unique_ptr<char*, decltype(&std::free)> symbols(
-      backtrace_symbols(trace.data(), static_cast<int>(trace.size())), &std::free);
+      support::frame_names(trace.data(), static_cast<int>(trace.size())), &std::free);
   for (std::size_t i = 0; i < trace.size(); ++i) {
-    report += "  " + std::to_string(i) + ": ";
-    report += symbols ? symbols.get()[i] : "<unknown>";
-    report += '\n';
+    report << "  " << i << ": " << (symbols ? symbols.get()[i] : "<unknown>") << "\n";
   }
 }
 
-void write_report(const Fault& error) {
+void write_report(std::string_view message, std::source_location where, std::span<void* const> trace) noexcept {
   static std::atomic<bool> noted{false};
-  std::string report = "thread '<unnamed>' panicked at ";
-  report += error.where.file_name();
-  report += ':' + std::to_string(error.where.line()) + ':' + std::to_string(error.where.column());
-  report += ":\n" + error.message + '\n';
+  StderrReport report;
+  report << "thread '<unnamed>' panicked at " << where.file_name() << ":" << where.line() << ":"
+         << where.column() << ":\n" << message << "\n";
   if (trace_mode() == TraceMode::off) {
     if (!noted.exchange(true)) {
-      report += "note: run with `";
-      report += kTraceVariable;
-      report += "=1` environment variable to display a backtrace\n";
+      report << "note: run with `" << kTraceVariable << "=1` environment variable to display a backtrace\n";
     }
   } else {
-    append_trace(report, error.trace);
+    append_trace(report, trace);
   }
-  write_all_stderr(report);
+}
+
+// Sets the panic exception with `message`, or the preallocated MemoryError
+// when memory has run out.
+void raise_panic(std::string_view message) noexcept {
+  PyErr_Clear();
+  PyObject* type = panic_exception_type();
+  Ref text;
+  if (type != nullptr) {
+    text = Ref::steal(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
+  }
+  if (!text) {
+    PyErr_NoMemory();
+    return;
+  }
+  PyErr_SetObject(type, text.get());  // fails, if at all, with a MemoryError
 }
 
 // Created on first use and kept for the life of the process.
@@ -86,7 +141,7 @@ void fault(std::string message, std::source_location where) {
   Fault error{std::move(message), where, {}, false};
   if (binding::TraceMode mode = binding::trace_mode(); mode != binding::TraceMode::off) {
     error.trace.resize(mode == binding::TraceMode::full ? 128 : 24);
-    int depth = backtrace(error.trace.data(), static_cast<int>(error.trace.size()));
+    int depth = support::stack_frames(error.trace.data(), static_cast<int>(error.trace.size()));
     error.trace.resize(static_cast<std::size_t>(depth > 0 ? depth : 0));
   }
   throw error;
@@ -119,8 +174,9 @@ void throw_python_error() {
     PySys_WriteStderr(
         "--- quillmere is resuming a panic after fetching a PanicException from Python. ---\n"
         "Python stack trace below:\n");
-    PyErr_SetRaisedException(exception.release());
-    PyErr_PrintEx(0);
+    // Only displayed: printing it as an uncaught exception would end the
+    // process when it also derives from SystemExit.
+    PyErr_DisplayException(exception.get());
     throw Fault{std::move(carried), std::source_location::current(), {}, true};
   }
   throw PythonError{};
@@ -140,7 +196,7 @@ void raise_kind_error(PyObject* object, const char* target) {
   throw PythonError{};
 }
 
-void set_error(const Error& error) {
+void set_error(const Error& error) noexcept {
   switch (error.kind) {
     case support::ErrorKind::value:
       PyErr_SetString(PyExc_ValueError, error.message);
@@ -148,15 +204,19 @@ void set_error(const Error& error) {
   }
 }
 
-void set_fault(const Fault& error) {
-  if (!error.resumed) write_report(error);
-  PyErr_Clear();
-  PyObject* type = panic_exception_type();
-  if (type == nullptr) return;  // its creation failed and set that error instead
-  Ref message = Ref::steal(
-      PyUnicode_DecodeUTF8(error.message.data(), static_cast<Py_ssize_t>(error.message.size()),
-                           "replace"));
-  if (message) PyErr_SetObject(type, message.get());
+void set_fault(const Fault& error) noexcept {
+  if (!error.resumed) write_report(error.message, error.where, error.trace);
+  raise_panic(error.message);
+}
+
+void set_fault(std::string_view message, std::source_location where) noexcept {
+  write_report(message, where, {});
+  raise_panic(message);
+}
+
+void prepare_thread() noexcept {
+  // Null only if it could not allocate, which glibc does not survive.
+  thread_prepared = abi::__cxa_get_globals() != nullptr;
 }
 
 }  // namespace quillmere::binding

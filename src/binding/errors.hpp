@@ -5,6 +5,7 @@
 #include <source_location>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fault.hpp"
@@ -39,15 +40,29 @@ inline PyObject* check(PyObject* result) {
 PyObject* panic_exception_type();
 
 // Sets the current Python exception for a fault after writing its report.
-void set_fault(const Fault& fault);
+// Neither allocates on the C++ side, so both work when memory has run out;
+// where even the exception object cannot be made, a plain MemoryError is set.
+void set_fault(const Fault& fault) noexcept;
+void set_fault(std::string_view message, std::source_location where = std::source_location::current()) noexcept;
+
+// Whether the calling thread's C++ exception state exists. Like every
+// thread_local of the module it lives in the thread's static TLS block, so
+// reading it costs one load.
+inline thread_local bool thread_prepared = false;
+
+// Allocates the C++ runtime's exception state of the calling thread, which it
+// would otherwise allocate on the first throw; when that first throw is a
+// std::bad_alloc, glibc cannot allocate it and ends the process.
+void prepare_thread() noexcept;
 
 // Sets the current Python exception for an algorithm's own error.
-void set_error(const Error& error);
+void set_error(const Error& error) noexcept;
 
 // The one place where C++ exceptions meet the interpreter: every entry point
 // runs its body inside this, so nothing C++ ever unwinds into CPython.
 template <class Result, class Body>
 Result guard(Result failure, Body&& body) noexcept {
+  if (!thread_prepared) [[unlikely]] prepare_thread();
   try {
     return body();
   } catch (const PythonError&) {
@@ -58,9 +73,9 @@ Result guard(Result failure, Body&& body) noexcept {
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::length_error&) {
-    set_fault(Fault{"capacity overflow", std::source_location::current(), {}, false});
+    set_fault("capacity overflow");
   } catch (...) {
-    set_fault(Fault{"unexpected native exception", std::source_location::current(), {}, false});
+    set_fault("unexpected native exception");
   }
   return failure;
 }

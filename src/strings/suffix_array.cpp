@@ -1,5 +1,6 @@
 // The suffix array of a text's UTF-8 bytes, with pattern search.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,108 +17,260 @@
 namespace quillmere {
 namespace {
 
-// SA-IS (Nong, Zhang and Chan): the suffixes of `s`, whose symbols lie in
-// [0, upper], in increasing order, a suffix that is a prefix of another
-// first. Linear time; it recurses on the sorted LMS substrings, which are at
-// most half as many, so the depth is logarithmic in the length.
+// SA-IS (Nong, Zhang and Chan) in the suffix array's own memory: besides the
+// text and the array, only the bucket bounds of the top level are extra.
+// Suffix types are read from neighbouring symbols instead of a type array,
+// and the reduced problem, its names and its suffix array all live in the
+// array. It recurses on the LMS substrings, at most half as many, so the
+// depth is logarithmic in the length.
 template <class Index, class Symbol>
-std::vector<Index> sa_is(std::span<const Symbol> s, Index upper) {
-  const auto n = static_cast<Index>(s.size());
-  if (n == 0) return {};
-  if (n == 1) return {0};
-  if (n == 2) return s[0] < s[1] ? std::vector<Index>{0, 1} : std::vector<Index>{1, 0};
-  const auto symbol = [&](Index i) { return static_cast<Index>(s[i]); };
-
-  // is_s[i]: suffix i is smaller than suffix i + 1 (S-type); the last suffix
-  // is larger than the empty one after it (L-type). Bytes, not bits: the
-  // passes below read it at every step.
-  std::vector<std::uint8_t> is_s(n, 0);
-  for (Index i = n - 2; i >= 0; --i) is_s[i] = s[i] == s[i + 1] ? is_s[i + 1] : s[i] < s[i + 1];
-
-  // Per symbol c: bucket_s[c] starts its S-type suffixes, bucket_l[c] its
-  // L-type suffixes (the start of c's whole bucket).
-  std::vector<Index> bucket_l(upper + 2, 0), bucket_s(upper + 1, 0);
-  for (Index i = 0; i < n; ++i) {
-    if (is_s[i]) {
-      ++bucket_l[symbol(i) + 1];
-    } else {
-      ++bucket_s[symbol(i)];
-    }
-  }
-  for (Index c = 0; c <= upper; ++c) {
-    bucket_s[c] += bucket_l[c];
-    bucket_l[c + 1] += bucket_s[c];
-  }
-  bucket_l.pop_back();
-
-  std::vector<Index> sa(n);
-  std::vector<Index> cursor(upper + 1);
-  // Places the LMS suffixes in the given order at the starts of their S-type
-  // areas, then induces the L-type suffixes left to right and the S-type
-  // suffixes right to left. Raw pointers keep the arrays' addresses in
-  // registers through the stores of these tight loops.
-  const auto induce = [&](const std::vector<Index>& lms) {
-    Index* const out = sa.data();
-    Index* const next = cursor.data();
-    const std::uint8_t* const s_type = is_s.data();
-    std::fill(sa.begin(), sa.end(), Index{-1});
-    std::copy(bucket_s.begin(), bucket_s.end(), next);
-    for (Index d : lms) out[next[symbol(d)]++] = d;
-    std::copy(bucket_l.begin(), bucket_l.end(), next);
-    out[next[symbol(n - 1)]++] = n - 1;
-    for (Index i = 0; i < n; ++i) {
-      const Index v = out[i];
-      if (v >= 1 && !s_type[v - 1]) out[next[symbol(v - 1)]++] = v - 1;
-    }
-    std::copy(bucket_l.begin(), bucket_l.end(), next);
-    for (Index i = n - 1; i >= 0; --i) {
-      const Index v = out[i];
-      if (v >= 1 && s_type[v - 1]) out[--next[symbol(v - 1) + 1]] = v - 1;
-    }
-  };
-
-  // LMS positions: S-type right after L-type.
-  std::vector<Index> lms;
-  for (Index i = 1; i < n; ++i) {
-    if (!is_s[i - 1] && is_s[i]) lms.push_back(i);
-  }
-  const auto m = static_cast<Index>(lms.size());
-  induce(lms);
-  if (m == 0) return sa;
-
-  // The LMS suffixes come out ordered by their LMS substrings; name equal
-  // substrings alike and sort the reduced string of names recursively.
-  std::vector<Index> lms_rank(n, -1);  // the number of each LMS position
-  for (Index k = 0; k < m; ++k) lms_rank[lms[k]] = k;
-  std::vector<Index> sorted_lms;
-  sorted_lms.reserve(m);
-  for (Index v : sa) {
-    if (lms_rank[v] != -1) sorted_lms.push_back(v);
-  }
-  const auto substring_end = [&](Index start) { return lms_rank[start] + 1 < m ? lms[lms_rank[start] + 1] : n; };
-  std::vector<Index> reduced(m);
-  Index name = 0;
-  reduced[lms_rank[sorted_lms[0]]] = 0;
-  for (Index i = 1; i < m; ++i) {
-    Index l = sorted_lms[i - 1], r = sorted_lms[i];
-    const Index end_l = substring_end(l), end_r = substring_end(r);
-    bool same = end_l - l == end_r - r;
-    if (same) {
-      while (l < end_l && s[l] == s[r]) {
-        ++l;
-        ++r;
+class InducedSort {
+ public:
+  // Sorts the suffixes of s[0, n), whose symbols lie in [0, alphabet), into
+  // sa[0, n), which holds zeros on entry; sa[n, n + spare) is scratch. A
+  // suffix that is a prefix of another comes first: a sentinel below every
+  // symbol ends the text.
+  static void run(const Symbol* s, Index* sa, Index n, Index spare, Index alphabet, binding::SignalCheck& signals) {
+    if (n <= 2) {
+      if (n == 2 && s[0] < s[1]) {
+        sa[0] = 0, sa[1] = 1;
+      } else if (n >= 1) {
+        sa[0] = n - 1, sa[n - 1] = 0;
       }
-      same = l < n && r < n && s[l] == s[r];  // the end of s is a symbol of its own
+      return;
     }
-    if (!same) ++name;
-    reduced[lms_rank[sorted_lms[i]]] = name;
+    // Bucket bounds, and the symbol counts they come from, live in the
+    // scratch where it has room: the top level keeps its own; below, the
+    // counts are taken again after the recursion, which reuses the scratch,
+    // or for every bound where there is no room for them.
+    const auto size = static_cast<std::size_t>(alphabet);
+    std::vector<Index> own_bounds, own_counts;
+    std::span<Index> bounds, counts;
+    if constexpr (sizeof(Symbol) == 1) {
+      own_counts = count_symbols(s, n, alphabet);
+      counts = own_counts;
+    } else if (spare >= 2 * alphabet) {
+      counts = std::span<Index>(sa + n + size, size);
+    }
+    const bool counts_in_scratch = sizeof(Symbol) > 1 && !counts.empty();
+    if (spare >= alphabet) {
+      bounds = std::span<Index>(sa + n, size);
+    } else {
+      own_bounds.resize(size);
+      bounds = own_bounds;
+    }
+    InducedSort sort{s, sa, n, bounds, counts};
+    if (counts_in_scratch) sort.count();
+
+    // LMS suffixes at their buckets' tails, in text order.
+    sort.set_bounds(true);
+    Index m = 0;
+    for_each_lms(s, n, [&](Index p) {
+      sa[--bounds[static_cast<std::size_t>(s[p])]] = p;
+      ++m;
+    });
+    if (m > 1) {
+      sort.sort_lms_substrings();
+      signals.tick();
+      const Index names = sort.name_lms_substrings(m, spare);
+      Index* const reduced = sa + n + spare - m;
+      if (names < m) {
+        std::fill(sa, sa + m, 0);
+        InducedSort<Index, Index>::run(reduced, sa, m, n + spare - 2 * m, names, signals);
+      } else {
+        for (Index i = 0; i < m; ++i) sa[reduced[i]] = i;
+      }
+      // The sorted LMS suffixes, from ranks in the reduced text to positions.
+      Index* const lms = reduced;
+      Index at = m;
+      for_each_lms(s, n, [&](Index p) { lms[--at] = p; });
+      for (Index i = 0; i < m; ++i) {
+        if (i + kPrefetch < m) __builtin_prefetch(lms + sa[i + kPrefetch]);
+        sa[i] = lms[sa[i]];
+      }
+      std::fill(sa + m, sa + n, 0);
+      if (counts_in_scratch) sort.count();
+      sort.set_bounds(true);
+      for (Index i = m - 1; i >= 0; --i) {
+        const Index p = sa[i];
+        sa[i] = 0;
+        sa[--bounds[static_cast<std::size_t>(s[p])]] = p;
+      }
+    }
+    sort.induce();
+    signals.tick();
   }
-  lms_rank = {};  // not needed below: free it before the recursion
-  const std::vector<Index> reduced_sa = sa_is<Index, Index>(reduced, name);
-  for (Index i = 0; i < m; ++i) sorted_lms[i] = lms[reduced_sa[i]];
-  induce(sorted_lms);
-  return sa;
-}
+
+ private:
+  InducedSort(const Symbol* s, Index* sa, Index n, std::span<Index> bounds, std::span<Index> counts)
+      : s_(s), sa_(sa), n_(n), bounds_(bounds), counts_(counts) {}
+
+  // Four tables in turn, so that a run of one symbol does not wait on its own counter.
+  static std::vector<Index> count_symbols(const Symbol* s, Index n, Index alphabet) {
+    const auto size = static_cast<std::size_t>(alphabet);
+    std::vector<Index> counts(4 * size, 0);
+    for (Index i = 0; i < n; ++i) ++counts[static_cast<std::size_t>(i & 3) * size + s[i]];
+    for (std::size_t c = 0; c < size; ++c) counts[c] += counts[size + c] + counts[2 * size + c] + counts[3 * size + c];
+    counts.resize(size);
+    return counts;
+  }
+
+  // Calls visit(p) for every LMS position p (S-type right after L-type),
+  // from the right; suffix n - 1 is L-type, being above the sentinel.
+  template <class Visit>
+  static void for_each_lms(const Symbol* s, Index n, Visit&& visit) {
+    bool next_is_s = false;
+    for (Index i = n - 2; i >= 0; --i) {
+      const bool is_s = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next_is_s);  // no branch on random text
+      if (next_is_s > is_s) visit(i + 1);
+      next_is_s = is_s;
+    }
+  }
+
+  void count() {
+    std::fill(counts_.begin(), counts_.end(), 0);
+    for (Index i = 0; i < n_; ++i) ++counts_[static_cast<std::size_t>(s_[i])];
+  }
+
+  // Each symbol's first slot, or one past its last.
+  void set_bounds(bool tails) {
+    Index* const out = bounds_.data();
+    const auto size = bounds_.size();
+    const Index* counts = counts_.data();
+    if (counts_.empty()) {
+      std::fill(out, out + size, 0);
+      for (Index i = 0; i < n_; ++i) ++out[s_[i]];
+      counts = out;
+    }
+    Index sum = 0;
+    for (std::size_t c = 0; c < size; ++c) {
+      const Index count = counts[c];
+      sum += count;
+      out[c] = tails ? sum : sum - count;
+    }
+  }
+
+  // The two inducing scans. An entry is a suffix start; its sign says whether
+  // the scan under way skips it: set when the suffix before it has the other
+  // type, which the symbols tell (before an L-type suffix j an S-type one
+  // exactly when s[j - 1] < s[j]; before an S-type one an L-type exactly when
+  // s[j - 1] > s[j]). Raw pointers keep the arrays in registers.
+  template <bool kLmsOnly>
+  void induce_l() {
+    set_bounds(false);
+    Index* const sa = sa_;
+    Index* const head = bounds_.data();
+    const Symbol* const s = s_;
+    const Index n = n_;
+    const Index last = n - 1;  // induced by the sentinel, first of all
+    // The head of the bucket last written stays in a register while the
+    // symbol repeats, as it does all through a run.
+    Symbol current = s[last];
+    Index at = head[current];
+    sa[at++] = s[last - 1] < current ? ~last : last;
+    for (Index i = 0; i < n; ++i) {
+      if (const Index ahead = i + kPrefetch < n ? sa[i + kPrefetch] : 0; ahead > 0) __builtin_prefetch(s + ahead - 1);
+      Index j = sa[i];
+      sa[i] = kLmsOnly && j >= 0 ? 0 : ~j;  // the LMS-only scan keeps just the starts of the S-type scan
+      if (j > 0) {
+        --j;
+        const Symbol c = s[j];
+        if (c != current) {
+          head[current] = at;
+          current = c;
+          at = head[c];
+        }
+        sa[at++] = j > 0 && s[j - 1] < c ? ~j : j;
+      }
+    }
+  }
+
+  template <bool kLmsOnly>
+  void induce_s() {
+    set_bounds(true);
+    Index* const sa = sa_;
+    Index* const tail = bounds_.data();
+    const Symbol* const s = s_;
+    for (Index i = n_ - 1; i >= 0; --i) {
+      if (const Index ahead = i >= kPrefetch ? sa[i - kPrefetch] : 0; ahead > 0) __builtin_prefetch(s + ahead - 1);
+      Index j = sa[i];
+      if (j > 0) {
+        --j;
+        const Symbol c = s[j];
+        // Suffix 0 has nothing before it: the full scan restores it like any
+        // other skipped entry, the LMS-only one must not take it for LMS.
+        sa[--tail[c]] = (j == 0 ? !kLmsOnly : s[j - 1] > c) ? ~j : j;
+      } else if (!kLmsOnly) {
+        sa[i] = ~j;
+      }
+    }
+  }
+
+  // The scans read the symbols before the suffixes they meet, all over the
+  // text: fetching those a few entries ahead hides most of the misses. (In
+  // the loops themselves: GCC drops a helper that only prefetches as pure.)
+  static constexpr Index kPrefetch = 32;
+
+  // From the LMS suffixes at their tails, the full order.
+  void induce() {
+    induce_l<false>();
+    induce_s<false>();
+  }
+
+  // From the LMS suffixes at their tails in any order, the m LMS suffixes
+  // ordered by their LMS substrings, in sa[0, m). The S-type scan marks an
+  // LMS suffix as the one it does not go on from.
+  void sort_lms_substrings() {
+    induce_l<true>();
+    induce_s<true>();
+    Index* const sa = sa_;
+    Index found = 0;
+    for (Index i = 0; i < n_; ++i) {
+      if (sa[i] < 0) sa[found++] = ~sa[i];
+    }
+  }
+
+  // Names the sorted LMS substrings in order, equal ones alike, and writes
+  // the reduced text (the names in text order) to the end of the scratch.
+  // Returns the number of names. LMS positions are two apart at least, so
+  // sa[m + p / 2] is a slot of its own for each (the length of its substring,
+  // then its name).
+  Index name_lms_substrings(Index m, Index spare) {
+    Index* const sa = sa_;
+    const Symbol* const s = s_;
+    const Index n = n_;
+    Index next = n;  // the last substring runs to the sentinel, which no other holds
+    for_each_lms(s, n, [&](Index p) {
+      sa[m + p / 2] = next - p + 1;
+      next = p;
+    });
+    Index names = 0, previous = 0, previous_length = 0;
+    for (Index k = 0; k < m; ++k) {
+      if (k + kPrefetch < m) {
+        const Index ahead = sa[k + kPrefetch];
+        __builtin_prefetch(sa + m + ahead / 2);
+        __builtin_prefetch(s + ahead);
+      }
+      const Index p = sa[k];
+      const Index length = sa[m + p / 2];
+      const bool same = k > 0 && length == previous_length && p + length <= n && previous + length <= n &&
+                        std::equal(s + p, s + p + length, s + previous);
+      if (!same) ++names;
+      previous = p, previous_length = length;
+      sa[m + p / 2] = names - 1;
+    }
+    // Right to left, the writes stay behind the reads.
+    Index to = n + spare;
+    for_each_lms(s, n, [&](Index p) { sa[--to] = sa[m + p / 2]; });
+    return names;
+  }
+
+  const Symbol* s_;
+  Index* sa_;
+  Index n_;
+  std::span<Index> bounds_;
+  std::span<Index> counts_;
+};
 
 }  // namespace
 
@@ -140,12 +293,16 @@ class SuffixArray {
       const int order = std::memcmp(suffix.data(), pattern.data(), std::min(suffix.size(), pattern.size()));
       return order < 0 || (order == 0 && suffix.size() < pattern.size());
     };
+    // Each match compares the whole pattern: about one check per 2^20 bytes compared.
+    const std::size_t matches_per_check = std::max<std::size_t>(1, (std::size_t{1} << 20) / (pattern.size() + 1));
+    binding::SignalCheck signals(static_cast<unsigned>(std::bit_floor(matches_per_check)));
     return std::visit(
         [&](const auto& sa) {
           std::vector<std::uint64_t> found;
           for (auto at = std::partition_point(sa.begin(), sa.end(), below);
                at != sa.end() && text.substr(*at).starts_with(pattern); ++at) {
             found.push_back(*at);
+            signals.tick();
           }
           return found;
         },
@@ -153,16 +310,24 @@ class SuffixArray {
   }
 
  private:
-  // Offsets in the narrowest type that holds them all: half the memory for
-  // every text below 2 GiB.
+  // Offsets in the narrowest type that holds them all (and their complements,
+  // which the construction uses as marks): 4 bytes per byte below 2 GiB.
   using Order = std::variant<std::vector<std::int32_t>, std::vector<std::int64_t>>;
 
+  template <class Index>
+  static std::vector<Index> sorted_suffixes(std::string_view text) {
+    std::vector<Index> sa(text.size());
+    binding::SignalCheck signals(1);  // checked between passes, each linear in the length
+    InducedSort<Index, std::uint8_t>::run(reinterpret_cast<const std::uint8_t*>(text.data()), sa.data(),
+                                          static_cast<Index>(text.size()), 0, 256, signals);
+    return sa;
+  }
+
   static Order build(std::string_view text) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (text.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      return sa_is<std::int32_t, std::uint8_t>(bytes, 255);
+      return sorted_suffixes<std::int32_t>(text);
     }
-    return sa_is<std::int64_t, std::uint8_t>(bytes, 255);
+    return sorted_suffixes<std::int64_t>(text);
   }
 
   std::string text_;

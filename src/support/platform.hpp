@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <execinfo.h>
+
 namespace quillmere::support {
 
 using uint128 = unsigned __int128;
@@ -26,6 +28,14 @@ bool mul_overflows(T a, T b, T* result) {
 inline const char* error_text(int number, char* buffer, std::size_t size) {
   return strerror_r(number, buffer, size);
 }
+
+// The return addresses of the calling stack, innermost first, into `frames`;
+// how many were written.
+inline int stack_frames(void** frames, int capacity) { return backtrace(frames, capacity); }
+
+// The frames' symbol names, in one block for free(); null when that block
+// could not be allocated.
+inline char** frame_names(void* const* frames, int count) { return backtrace_symbols(frames, count); }
 
 }  // namespace quillmere::support
 

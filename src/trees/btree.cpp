@@ -1,28 +1,24 @@
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "binding/binding.hpp"
 #include "exports.hpp"
+#include "trees/sorted_keys.hpp"
 
 namespace quillmere::trees {
 
-// Despite its name, a single node: every key in one ascending array,
-// duplicates kept. The degree is recorded but shapes nothing.
+// Every key in ascending order, duplicates kept. The degree is recorded but
+// shapes nothing: the node sizes are fixed.
 class BTree {
  public:
   explicit BTree(std::uint64_t degree) : degree_(degree) {}
 
   bool is_empty() const { return keys_.empty(); }
-
-  // After its equals, as appending and then stably sorting would place it.
-  void insert(std::int32_t key) { keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), key), key); }
-
-  bool search(std::int32_t key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
+  void insert(std::int32_t key) { keys_.insert(key); }
+  bool search(std::int32_t key) const { return keys_.contains(key); }
 
  private:
   std::uint64_t degree_;
-  std::vector<std::int32_t> keys_;
+  SortedKeys keys_;
 };
 
 }  // namespace quillmere::trees

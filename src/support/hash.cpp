@@ -3,10 +3,10 @@
 #include <bit>
 #include <cstring>
 
-#include "errors.hpp"
+#include "fault.hpp"
 #include "os_random.hpp"
 
-namespace quillmere::binding {
+namespace quillmere::support {
 
 using std::rotl;
 
@@ -73,4 +73,4 @@ std::pair<std::uint64_t, std::uint64_t> next_hash_keys() {
   return {keys[0]++, keys[1]};
 }
 
-}  // namespace quillmere::binding
+}  // namespace quillmere::support

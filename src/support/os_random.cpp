@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace quillmere::binding {
+namespace quillmere::support {
 
 bool os_random(void* buffer, std::size_t size) {
   auto* out = static_cast<unsigned char*>(buffer);
@@ -30,4 +30,4 @@ bool os_random(void* buffer, std::size_t size) {
   return size == 0;
 }
 
-}  // namespace quillmere::binding
+}  // namespace quillmere::support

@@ -11,7 +11,7 @@
 
 // Hash maps and sets keyed with SipHash-1-3 under per-thread random keys, so
 // that data from a caller cannot be chosen to collide (hash flooding).
-namespace quillmere::binding {
+namespace quillmere::support {
 
 class SipHasher13 {
  public:
@@ -84,4 +84,4 @@ using HashMap = std::unordered_map<K, V, KeyedHash, std::equal_to<>>;
 template <class K>
 using HashSet = std::unordered_set<K, KeyedHash, std::equal_to<>>;
 
-}  // namespace quillmere::binding
+}  // namespace quillmere::support
