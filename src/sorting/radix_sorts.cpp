@@ -33,9 +33,13 @@ void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> outpu
   std::array<std::size_t, 10> count{};
   for (std::uint32_t num : arr) ++count[num / Exp % 10];
   for (std::size_t i = 1; i < 10; ++i) count[i] += count[i - 1];
-  for (std::size_t i = arr.size(); i-- > 0;) {
-    output[--count[arr[i] / Exp % 10]] = arr[i];
+  // Backwards in blocks, one signal check step each, so the loop over values stays as it is.
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t end = arr.size(); end > 0;) {
     signals.tick();
+    const std::size_t begin = end > kBlock ? end - kBlock : 0;
+    for (std::size_t i = end; i-- > begin;) output[--count[arr[i] / Exp % 10]] = arr[i];
+    end = begin;
   }
 }
 
@@ -55,7 +59,7 @@ std::vector<std::uint32_t> lsd_radix_sort(std::vector<std::uint32_t> arr) {
   std::vector<std::uint32_t> output(arr.size());
   // 64 bits: the step past 10^9 must not wrap around.
   std::size_t place = 0;
-  binding::SignalCheck signals;
+  binding::SignalCheck signals(16);
   for (std::uint64_t exp = 1; exp <= max_value; exp *= 10) {
     kLsdPasses[place++](arr, output, signals);
     arr.swap(output);
