@@ -5,6 +5,7 @@ crash shows as a failed exit code rather than killing the test run, and any recu
 per element shows up at modest sizes.
 """
 
+import operator
 import os
 import signal
 import subprocess
@@ -216,6 +217,30 @@ def slow_chain(n):
     return graph
 
 
+def busy_state(transitions):
+    """An automaton whose start state has `transitions` copies of one loop on "a": a run
+    reads all of them for every character, with a single state in its set."""
+    nfa = quillmere.NFA(quillmere.State(0), [quillmere.State(1)])
+    loop = quillmere.Symbol.char("a")
+    for _ in range(transitions):
+        nfa.add_transition(quillmere.State(0), loop, quillmere.State(0))
+    return nfa
+
+
+def hub_reexpanded(feeders, spokes):
+    """Negative weights reach the hub -1 at a lower cost from each feeder in turn, so
+    dijkstra expands it once per feeder; its spokes lead to vertices already cheaper,
+    so those expansions only read edges and push nothing."""
+    graph = quillmere.WeightedGraph()
+    for j in range(spokes):
+        graph.add_edge(0, 10**6 + j, -10**6)
+        graph.add_edge(-1, 10**6 + j, 0)
+    for i in range(1, feeders + 1):
+        graph.add_edge(0, i, i)
+        graph.add_edge(i, -1, -2 * i)
+    return graph
+
+
 def shell_worst_case(n):
     """The larger half on even positions: every gap but the last sorts nothing."""
     data = [0] * n
@@ -236,29 +261,50 @@ LONG_RUNS = {
         quillmere.BoyerMooreSearch, "a" * 2_000_000, "a" * 500_000 + "ba"),
     "rabin-karp search where every window is compared": lambda: partial(
         quillmere.RabinKarpSearch, "a" * 2_000_000, "a" * 500_000 + "b", 1),
+    "automaton run through a state with many transitions": lambda: partial(
+        busy_state(400_000).is_accepted, "a" * 1_000_000),
+    "dijkstra expanding a wide hub again and again": lambda: partial(
+        hub_reexpanded(50_000, 500_000).dijkstra, 0, -2),
 }
 
 
-@pytest.mark.parametrize("make", LONG_RUNS.values(), ids=LONG_RUNS.keys())
-def test_ctrl_c_stops_a_long_run(make):
-    run = make()
-    after = 0.2
-    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)  # what Ctrl-C runs
+def interrupt(run, after=0.2):
+    """Runs `run` with what Ctrl-C runs arriving `after` seconds in; gives the seconds
+    from then to the KeyboardInterrupt."""
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
     start = time.monotonic()
     try:
         signal.setitimer(signal.ITIMER_REAL, after)
         with pytest.raises(KeyboardInterrupt):
             run()
-        stopped = time.monotonic() - start - after
+        return time.monotonic() - start - after
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)
         signal.signal(signal.SIGALRM, previous)
-    assert stopped < PROMPT
+
+
+@pytest.mark.parametrize("make", LONG_RUNS.values(), ids=LONG_RUNS.keys())
+def test_ctrl_c_stops_a_long_run(make):
+    assert interrupt(make()) < PROMPT
+
+
+def test_an_interrupted_heapsort_leaves_the_heap_that_its_pops_left():
+    n = 2**22
+    heap = quillmere.Heap()
+    heap.heapify([i * 2654435761 % n for i in range(n)])  # a permutation of range(n)
+    assert interrupt(heap.heapsort) < PROMPT
+    rest = heap.as_list()
+    assert 0 < len(rest) < n
+    assert max(rest) == len(rest) - 1 and len(set(rest)) == len(rest)  # the largest were popped
+    assert all(map(operator.ge, rest, rest[1::2])) and all(map(operator.ge, rest, rest[2::2]))  # parent >= child
+    assert heap.pop() == len(rest) - 1
 
 
 def test_a_real_sigint_stops_a_flow_and_keeps_its_augmentations():
     k = 300_000
     graph = star_network(k)
+    # A background job inherits SIGINT ignored; the test wants what Ctrl-C runs.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     sender = subprocess.Popen([sys.executable, "-c", "import os, signal, time; time.sleep(0.5); "
                                                      f"os.kill({os.getpid()}, signal.SIGINT)"])
     try:
@@ -266,5 +312,6 @@ def test_a_real_sigint_stops_a_flow_and_keeps_its_augmentations():
             graph.ford_fulkerson(0, -1)
     finally:
         sender.wait()
+        signal.signal(signal.SIGINT, previous)
     assert graph.bfs_find_path(0, 1) == ([], 0)  # the first branch stays saturated
     assert graph.bfs_find_path(0, k) == ([0, k], 1)  # the last one was never reached

@@ -11,6 +11,27 @@
 #include "exports.hpp"
 
 namespace quillmere::automata {
+namespace {
+
+// Calls `visit` on each item of a node's list. The signal check counts the
+// node as one step, and the items of a long list as one step per 64, so that
+// a run's checks follow its work however many transitions one node carries,
+// and the short lists of the common case cost one test more.
+template <class Item, class Visit>
+void visit_each(const std::vector<Item>& items, binding::SignalCheck& signals, Visit&& visit) {
+  constexpr std::size_t kStride = 64;
+  signals.tick();
+  if (items.size() <= kStride) {
+    for (const Item& item : items) visit(item);
+    return;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i % kStride == kStride - 1) signals.tick();
+    visit(items[i]);
+  }
+}
+
+}  // namespace
 
 // A state is named by its id: two State objects with one id are one state of
 // an automaton.
@@ -80,36 +101,41 @@ class NFA {
         closure.push_back(state);
       }
     }
+    binding::SignalCheck signals;
     while (!stack.empty()) {
       const Node& node = nodes_[stack.back()];
       stack.pop_back();
-      for (std::uint32_t target : node.epsilon) {
+      visit_each(node.epsilon, signals, [&](std::uint32_t target) {
         if (reached.mark(target)) {
           closure.push_back(State{nodes_[target].id});
           stack.push_back(target);
         }
-      }
+      });
     }
     return closure;
   }
 
-  // One step on exactly `symbol`'s label, with no closure before or after.
+  // One step on exactly `symbol`'s label, with no closure before or after. A
+  // state given again reaches nothing new, so each node's list is read once
+  // however often the given list repeats its state.
   std::vector<State> move_states(const std::vector<State>& states, Symbol symbol) const {
     std::vector<State> next;
     Marks reached(nodes_.size());
+    Marks moved(nodes_.size());
+    binding::SignalCheck signals;
     auto reach = [&](std::uint32_t target) {
       if (reached.mark(target)) next.push_back(State{nodes_[target].id});
     };
     for (State state : states) {
       std::optional<std::uint32_t> node = node_of(state);
-      if (!node) continue;
+      if (!node || !moved.mark(*node)) continue;
       const Node& from = nodes_[*node];
       if (symbol.label.is_epsilon()) {
-        for (std::uint32_t target : from.epsilon) reach(target);
+        visit_each(from.epsilon, signals, reach);
       } else {
-        for (auto [c, target] : from.on_char) {
-          if (c == symbol.label.value) reach(target);
-        }
+        visit_each(from.on_char, signals, [&](std::pair<char32_t, std::uint32_t> move) {
+          if (move.first == symbol.label.value) reach(move.second);
+        });
       }
     }
     return next;
@@ -126,8 +152,7 @@ class NFA {
     // Closes `set` under ε-moves in place: the set is its own work list.
     auto close = [&](std::vector<std::uint32_t>& set) {
       for (std::size_t i = 0; i < set.size(); ++i) {
-        signals.tick();
-        for (std::uint32_t target : nodes_[set[i]].epsilon) add(set, target);
+        visit_each(nodes_[set[i]].epsilon, signals, [&](std::uint32_t target) { add(set, target); });
       }
     };
 
@@ -140,10 +165,9 @@ class NFA {
       for (std::uint32_t node : current) building.clear(node);
       next.clear();
       for (std::uint32_t node : current) {
-        signals.tick();
-        for (auto [label, target] : nodes_[node].on_char) {
-          if (label == c) add(next, target);
-        }
+        visit_each(nodes_[node].on_char, signals, [&](std::pair<char32_t, std::uint32_t> move) {
+          if (move.first == c) add(next, move.second);
+        });
       }
       close(next);
       if (next.empty()) return false;  // nothing leads out of the empty set

@@ -76,14 +76,20 @@ std::vector<std::uint16_t> lzw_compress(std::span<const std::uint8_t> text) {
   if (text.empty()) return result;
   PhraseTable dict(std::min<std::size_t>(text.size(), kCodeSpace - kFirstNew));
   std::uint16_t w = text[0];
-  for (std::uint8_t c : text.subspan(1)) {
-    if (std::uint16_t wc = dict.find(w, c)) {
-      w = wc;
-      continue;
+  // A signal check step per block of the text keeps the loop over bytes as it is.
+  constexpr std::size_t kBlock = 4096;
+  binding::SignalCheck signals(16);
+  for (std::size_t start = 1; start < text.size(); start += kBlock) {
+    signals.tick();
+    for (std::uint8_t c : text.subspan(start, std::min(kBlock, text.size() - start))) {
+      if (std::uint16_t wc = dict.find(w, c)) {
+        w = wc;
+        continue;
+      }
+      result.push_back(w);
+      dict.add(w, c);
+      w = c;
     }
-    result.push_back(w);
-    dict.add(w, c);
-    w = c;
   }
   result.push_back(w);
   return result;
@@ -121,7 +127,9 @@ class LzwDecoder {
 
   void write(std::uint8_t* out) const {
     std::uint64_t end = 0;
+    binding::SignalCheck signals(1u << 6);  // a phrase can be tens of thousands of characters long
     for (std::uint16_t k : codes_) {
+      signals.tick();
       if (k < kFirstNew) {
         out[end++] = static_cast<std::uint8_t>(k);
         continue;

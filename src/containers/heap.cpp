@@ -39,10 +39,19 @@ class Heap {
 
   std::vector<std::int32_t> heapsort() {
     // Each pop parks the root in the slot the shrinking heap gives up, which
-    // leaves the array ascending: the pops, reversed.
-    for (std::size_t end = data_.size(); end > 1; --end) {
-      std::swap(data_.front(), data_[end - 1]);
-      sink(0, end - 1);
+    // leaves the array ascending: the pops, reversed. data_[0, end) is the
+    // heap that the pops so far leave, and all that an interruption keeps.
+    binding::SignalCheck signals;
+    std::size_t end = data_.size();
+    try {
+      for (; end > 1; --end) {
+        signals.tick();
+        std::swap(data_.front(), data_[end - 1]);
+        sink(0, end - 1);
+      }
+    } catch (...) {
+      data_.resize(end);
+      throw;
     }
     std::reverse(data_.begin(), data_.end());
     return std::exchange(data_, {});

@@ -45,8 +45,10 @@ class AdjacencyList {
     std::vector<char> visited(size(), false);
     std::vector<Vertex> queue{origin};
     visited[origin] = true;
+    binding::SignalCheck signals;
     for (std::size_t head = 0; head < queue.size(); ++head) {
       for (Vertex next : out(queue[head])) {
+        signals.tick();
         if (visited[next]) continue;
         visited[next] = true;
         queue.push_back(next);

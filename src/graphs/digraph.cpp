@@ -30,6 +30,7 @@ class Digraph {
     std::vector<char> visited(adjacency_.size(), false);
     std::vector<Vertex> stack{*origin};
     std::vector<std::uint64_t> result;
+    binding::SignalCheck signals;
     while (!stack.empty()) {
       const Vertex node = stack.back();
       stack.pop_back();
@@ -38,6 +39,7 @@ class Digraph {
       result.push_back(adjacency_.name(node));
       const std::vector<Vertex>& out = adjacency_.out(node);
       for (auto next = out.rbegin(); next != out.rend(); ++next) {
+        signals.tick();
         if (!visited[*next]) stack.push_back(*next);
       }
     }
@@ -65,6 +67,7 @@ class Digraph {
     std::vector<char> visited(adjacency_.size(), false);
     std::vector<std::vector<std::uint64_t>> components;
     std::vector<Frame> frames;
+    binding::SignalCheck signals;
     for (auto root = finished.rbegin(); root != finished.rend(); ++root) {
       if (visited[*root]) continue;
       std::vector<std::uint64_t>& component = components.emplace_back();
@@ -76,6 +79,7 @@ class Digraph {
       };
       enter(*root);
       while (!frames.empty()) {
+        signals.tick();
         Frame& frame = frames.back();
         if (frame.next == reversed.end(frame.node)) {
           frames.pop_back();
@@ -129,11 +133,13 @@ class Digraph {
     std::vector<Vertex> finished;
     finished.reserve(count);
     std::vector<Frame> frames;
+    binding::SignalCheck signals;
     for (Vertex key = 0; key < count; ++key) {
       if (visited[key] || adjacency_.out(key).empty()) continue;
       visited[key] = true;
       frames.push_back({key, 0});
       while (!frames.empty()) {
+        signals.tick();
         Frame& frame = frames.back();
         const std::vector<Vertex>& out = adjacency_.out(frame.node);
         if (frame.next == out.size()) {

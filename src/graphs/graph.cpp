@@ -36,6 +36,7 @@ class Graph {
     std::vector<char> visited(adjacency_.size(), false);
     std::vector<Vertex> stack{*origin};
     std::vector<std::string_view> result;
+    binding::SignalCheck signals;
     while (!stack.empty()) {
       const Vertex node = stack.back();
       stack.pop_back();
@@ -43,6 +44,7 @@ class Graph {
       visited[node] = true;
       result.push_back(adjacency_.name(node));
       for (Vertex next : adjacency_.out(node)) {
+        signals.tick();
         if (!visited[next]) stack.push_back(next);
       }
     }

@@ -25,6 +25,7 @@ class WeightedGraph::FlowSearch {
       const Vertex current = queue_[head];
       const std::vector<Arc>& out = adjacency.out(current);
       for (std::size_t i = 0; i < out.size(); ++i) {
+        signals_.tick();
         const Arc& arc = out[i];
         if (visited_[arc.to] || arc.weight <= 0) continue;
         visited_[arc.to] = true;
@@ -49,6 +50,7 @@ class WeightedGraph::FlowSearch {
   std::vector<std::size_t> via_;
   std::vector<std::int32_t> bottleneck_;
   std::vector<Vertex> queue_;
+  binding::SignalCheck signals_;
 };
 
 std::pair<std::vector<std::int32_t>, std::int32_t> WeightedGraph::bfs_find_path(std::int32_t source,

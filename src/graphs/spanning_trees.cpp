@@ -62,13 +62,19 @@ std::vector<WeightedGraph::Edge> WeightedGraph::prim() const {
   std::vector<char> in_tree(count, false);
   CheapestHeap<Candidate> heap;
   in_tree[start] = true;
-  for (const Arc& arc : adjacency_.out(start)) heap.push({arc.weight, arc.to, start});
+  binding::SignalCheck signals;
+  for (const Arc& arc : adjacency_.out(start)) {
+    signals.tick();
+    heap.push({arc.weight, arc.to, start});
+  }
   while (const auto candidate = heap.pop()) {
+    signals.tick();
     const auto [cost, node, from] = *candidate;
     if (in_tree[node]) continue;
     in_tree[node] = true;
     tree.emplace_back(adjacency_.name(from), adjacency_.name(node), cost);
     for (const Arc& arc : adjacency_.out(node)) {
+      signals.tick();
       if (!in_tree[arc.to]) heap.push({arc.weight, arc.to, node});
     }
   }
@@ -85,17 +91,22 @@ std::vector<WeightedGraph::Edge> WeightedGraph::kruskal() const {
   };
   const std::size_t count = adjacency_.size();
   std::vector<Taken> edges;
+  binding::SignalCheck signals;
   for (Vertex u = 0; u < count; ++u) {
     for (const Arc& arc : adjacency_.out(u)) {
+      signals.tick();
       if (adjacency_.name(u) < adjacency_.name(arc.to)) edges.push_back({u, arc.to, arc.weight});
     }
   }
-  std::stable_sort(edges.begin(), edges.end(),
-                   [](const Taken& a, const Taken& b) { return a.weight < b.weight; });
+  std::stable_sort(edges.begin(), edges.end(), [&signals](const Taken& a, const Taken& b) {
+    signals.tick();
+    return a.weight < b.weight;
+  });
 
   std::vector<Edge> forest;
   DisjointSets sets(count);
   for (const Taken& edge : edges) {
+    signals.tick();
     if (sets.unite(edge.u, edge.v)) forest.emplace_back(adjacency_.name(edge.u), adjacency_.name(edge.v), edge.weight);
   }
   return forest;

@@ -69,6 +69,7 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::dijkstra(std::
     if (node == target) return {cost, path_to(node, previous)};
     if (cost > distance[node]) continue;
     for (const Arc& arc : adjacency_.out(node)) {
+      signals.tick();
       const std::int32_t next_cost = binding::checked_add(cost, arc.weight);
       if (next_cost >= distance[arc.to]) continue;
       if (edges + std::size_t{1} >= count) negative_cycle();
@@ -96,8 +97,10 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
   std::vector<char> seen(count, false);
   std::vector<Vertex> order{*origin};
   seen[*origin] = true;
+  binding::SignalCheck signals;
   for (std::size_t head = 0; head < order.size(); ++head) {
     for (const Arc& arc : adjacency_.out(order[head])) {
+      signals.tick();
       if (seen[arc.to]) continue;
       seen[arc.to] = true;
       order.push_back(arc.to);
@@ -107,12 +110,12 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
   std::vector<std::int32_t> distance(count, unreached);
   std::vector<Vertex> previous(count, no_vertex);
   distance[*origin] = 0;
-  binding::SignalCheck signals;
   // Calls `improve(from, arc, new_distance)` for each edge that would lower the distance of its target.
   auto pass = [&](auto improve) {
     for (Vertex from : order) {
       signals.tick();
       for (const Arc& arc : adjacency_.out(from)) {
+        signals.tick();
         if (distance[from] == unreached) continue;
         const std::int32_t new_distance = binding::checked_add(distance[from], arc.weight);
         if (new_distance < distance[arc.to]) improve(from, arc, new_distance);

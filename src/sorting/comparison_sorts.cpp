@@ -12,7 +12,7 @@
 
 // Five classic comparison sorts of 32-bit integers. Only the sorted values
 // reach Python, so each is free in how it moves equal values; each keeps its
-// algorithm's shape and cost. The quadratic ones let Ctrl-C through.
+// algorithm's shape and cost, and lets Ctrl-C through.
 namespace quillmere {
 namespace {
 
@@ -105,7 +105,7 @@ Values quick_sort(Values arr) {
 // `scratch`, the right run is read in place ahead of the write position.
 // Ties come from the left run.
 void merge(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::size_t left, std::size_t mid,
-           std::size_t right) {
+           std::size_t right, binding::SignalCheck& signals) {
   const auto left_part = scratch.first(mid - left + 1);
   std::copy(arr.begin() + left, arr.begin() + mid + 1, left_part.begin());
   std::size_t i = 0;
@@ -117,24 +117,26 @@ void merge(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::si
     arr[k++] = take_right ? arr[j] : left_part[i];
     j += take_right;
     i += !take_right;
+    signals.tick();
   }
   std::copy(left_part.begin() + i, left_part.end(), arr.begin() + k);  // the right run is already in place
 }
 
 // Top-down; the depth is log2 n.
 void merge_sort_helper(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::size_t left,
-                       std::size_t right) {
+                       std::size_t right, binding::SignalCheck& signals) {
   if (left >= right) return;
   const std::size_t mid = left + (right - left) / 2;
-  merge_sort_helper(arr, scratch, left, mid);
-  merge_sort_helper(arr, scratch, mid + 1, right);
-  merge(arr, scratch, left, mid, right);
+  merge_sort_helper(arr, scratch, left, mid, signals);
+  merge_sort_helper(arr, scratch, mid + 1, right, signals);
+  merge(arr, scratch, left, mid, right, signals);
 }
 
 Values merge_sort(Values arr) {
   if (arr.size() > 1) {
     Values scratch((arr.size() + 1) / 2);  // the longest left run
-    merge_sort_helper(arr, scratch, 0, arr.size() - 1);
+    binding::SignalCheck signals;
+    merge_sort_helper(arr, scratch, 0, arr.size() - 1, signals);
   }
   return arr;
 }

@@ -29,14 +29,21 @@ constexpr std::uint32_t power_of_ten(unsigned exponent) {
 // One stable counting pass on the digit at `Exp`; a constant divisor lets
 // the compiler multiply instead of divide.
 template <std::uint32_t Exp>
-void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output) {
+void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output, binding::SignalCheck& signals) {
   std::array<std::size_t, 10> count{};
   for (std::uint32_t num : arr) ++count[num / Exp % 10];
   for (std::size_t i = 1; i < 10; ++i) count[i] += count[i - 1];
-  for (std::size_t i = arr.size(); i-- > 0;) output[--count[arr[i] / Exp % 10]] = arr[i];
+  // Backwards in blocks, one signal check step each, so the loop over values stays as it is.
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t end = arr.size(); end > 0;) {
+    signals.tick();
+    const std::size_t begin = end > kBlock ? end - kBlock : 0;
+    for (std::size_t i = end; i-- > begin;) output[--count[arr[i] / Exp % 10]] = arr[i];
+    end = begin;
+  }
 }
 
-using LsdPass = void (*)(std::span<const std::uint32_t>, std::span<std::uint32_t>);
+using LsdPass = void (*)(std::span<const std::uint32_t>, std::span<std::uint32_t>, binding::SignalCheck&);
 
 template <std::size_t... Place>
 constexpr std::array<LsdPass, sizeof...(Place)> lsd_passes(std::index_sequence<Place...>) {
@@ -52,8 +59,9 @@ std::vector<std::uint32_t> lsd_radix_sort(std::vector<std::uint32_t> arr) {
   std::vector<std::uint32_t> output(arr.size());
   // 64 bits: the step past 10^9 must not wrap around.
   std::size_t place = 0;
+  binding::SignalCheck signals(16);
   for (std::uint64_t exp = 1; exp <= max_value; exp *= 10) {
-    kLsdPasses[place++](arr, output);
+    kLsdPasses[place++](arr, output, signals);
     arr.swap(output);
   }
   return arr;
@@ -73,18 +81,24 @@ struct MsdEntry {
   std::size_t bucket(std::size_t d) const { return d < key_length ? bytes()[d] + 1u : 0u; }
 };
 
-std::size_t common_prefix(const unsigned char* a, const unsigned char* b, std::size_t size) {
+// A signal check every 64 bytes compared.
+std::size_t common_prefix(const unsigned char* a, const unsigned char* b, std::size_t size,
+                          binding::SignalCheck& signals) {
   std::size_t i = 0;
-  while (size - i >= 64 && std::memcmp(a + i, b + i, 64) == 0) i += 64;
+  while (size - i >= 64 && std::memcmp(a + i, b + i, 64) == 0) {
+    i += 64;
+    signals.tick();
+  }
   while (i < size && a[i] == b[i]) ++i;
   return i;
 }
 
 // Compares two keys that agree in their first `d` bytes.
-bool key_less(const MsdEntry& a, const MsdEntry& b, std::size_t d) {
+bool key_less(const MsdEntry& a, const MsdEntry& b, std::size_t d, binding::SignalCheck& signals) {
   const std::size_t shorter = std::min(a.key_length, b.key_length);
   if (shorter > d) {
-    if (int order = std::memcmp(a.bytes() + d, b.bytes() + d, shorter - d); order != 0) return order < 0;
+    const std::size_t same = d + common_prefix(a.bytes() + d, b.bytes() + d, shorter - d, signals);
+    if (same < shorter) return a.bytes()[same] < b.bytes()[same];
   }
   return a.key_length < b.key_length;
 }
@@ -92,11 +106,11 @@ bool key_less(const MsdEntry& a, const MsdEntry& b, std::size_t d) {
 // Small ranges are finished by a stable insertion sort on the keys.
 constexpr std::size_t kMsdSmallRange = 16;
 
-void msd_insertion_sort(std::span<MsdEntry> range, std::size_t d) {
+void msd_insertion_sort(std::span<MsdEntry> range, std::size_t d, binding::SignalCheck& signals) {
   for (std::size_t i = 1; i < range.size(); ++i) {
     const MsdEntry entry = range[i];
     std::size_t j = i;
-    for (; j > 0 && key_less(entry, range[j - 1], d); --j) range[j] = range[j - 1];
+    for (; j > 0 && key_less(entry, range[j - 1], d, signals); --j) range[j] = range[j - 1];
     range[j] = entry;
   }
 }
@@ -106,11 +120,15 @@ void msd_insertion_sort(std::span<MsdEntry> range, std::size_t d) {
 // into 257 buckets (ended keys, then bytes 0 to 255) through one scratch
 // buffer, and only buckets of two or more strings with bytes left go on.
 void msd_radix_sort(std::span<std::string_view> strings) {
+  binding::SignalCheck signals;  // the work follows the bytes of the keys, and a list may repeat a long one
   std::vector<MsdEntry> entries;
   entries.reserve(strings.size());
   for (std::string_view text : strings) {
     std::size_t key_length = text.size();
-    while (key_length > 0 && text[key_length - 1] == '\0') --key_length;
+    while (key_length > 0 && text[key_length - 1] == '\0') {
+      --key_length;
+      signals.tick();
+    }
     entries.push_back({text, key_length});
   }
 
@@ -125,18 +143,21 @@ void msd_radix_sort(std::span<std::string_view> strings) {
     pending.pop_back();
     const auto range = std::span(entries).subspan(lo, hi - lo);
     if (range.size() <= kMsdSmallRange) {
-      msd_insertion_sort(range, d);
+      msd_insertion_sort(range, d, signals);
       continue;
     }
     count.fill(0);
-    for (const MsdEntry& entry : range) ++count[entry.bucket(d) + 1];
+    for (const MsdEntry& entry : range) {
+      ++count[entry.bucket(d) + 1];
+      signals.tick();
+    }
     if (const std::size_t first = range[0].bucket(d); count[first + 1] == range.size()) {
       // One bucket: skip the whole common prefix at once.
       if (first == 0) continue;
       std::size_t common = range[0].key_length - d;
       for (const MsdEntry& entry : range.subspan(1)) {
         common = common_prefix(range[0].bytes() + d, entry.bytes() + d,
-                               std::min(common, entry.key_length - d));
+                               std::min(common, entry.key_length - d), signals);
       }
       pending.push_back({lo, hi, d + common});
       continue;

@@ -51,7 +51,9 @@ class RWayTrie {
     // path.back() is the node that `key` spells; below `start`, one node per byte.
     std::vector<std::uint32_t> path{start};
     std::uint32_t next = first_child(start);
+    binding::SignalCheck signals;
     while (true) {
+      signals.tick();
       while (next == kNone && path.size() > 1) {  // climb to the nearest unvisited sibling
         const std::uint32_t done = path.back();
         path.pop_back();

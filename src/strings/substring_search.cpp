@@ -24,9 +24,10 @@ using Positions = std::vector<std::uint64_t>;
 inline std::uint8_t byte_at(Bytes s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
 // A signal check for a loop over windows that compare up to m bytes each
-// (n * m steps at worst): about one check per 2^20 bytes compared.
+// (n * m steps at worst): about one check per 2^20 bytes compared, and at
+// least one per 2^14 windows.
 binding::SignalCheck window_signal_check(std::size_t m) {
-  const std::size_t windows = std::max<std::size_t>(1, (std::size_t{1} << 20) / m);
+  const std::size_t windows = std::clamp<std::size_t>((std::size_t{1} << 20) / m, 1, std::size_t{1} << 14);
   return binding::SignalCheck(static_cast<unsigned>(std::bit_floor(windows)));
 }
 
@@ -63,26 +64,37 @@ Positions kmp_search(Bytes text, Bytes pattern) {
 
   // table[i]: length of the longest proper prefix of pattern[0..i] that is also its suffix.
   std::vector<std::size_t> table(m, 0);
+  binding::SignalCheck pattern_signals;
   for (std::size_t i = 1, j = 0; i < m; ++i) {
+    pattern_signals.tick();
     while (j > 0 && pattern[i] != pattern[j]) j = table[j - 1];
     if (pattern[i] == pattern[j]) table[i] = ++j;
   }
 
   Positions matches;
+  // The text goes in blocks, one signal check step each, so the inner loop
+  // tests no more than before; a mismatch at the end of a block is handled at
+  // the start of the next. A block's steps are its bytes and its fallbacks,
+  // which never outnumber the bytes read before them.
+  constexpr std::size_t kBlock = 4096;
+  binding::SignalCheck signals(16);
   std::size_t i = 0, j = 0;
   while (i < n) {
-    if (pattern[j] == text[i]) {
-      ++i;
-      ++j;
-    }
-    if (j == m) {
-      matches.push_back(i - j);
-      j = table[j - 1];
-    } else if (i < n && pattern[j] != text[i]) {
-      if (j > 0) {
-        j = table[j - 1];
-      } else {
+    signals.tick();
+    for (const std::size_t stop = std::min(n, i + kBlock); i < stop;) {
+      if (pattern[j] == text[i]) {
         ++i;
+        ++j;
+      }
+      if (j == m) {
+        matches.push_back(i - j);
+        j = table[j - 1];
+      } else if (i < stop && pattern[j] != text[i]) {
+        if (j > 0) {
+          j = table[j - 1];
+        } else {
+          ++i;
+        }
       }
     }
   }
@@ -157,11 +169,16 @@ Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
   if (m > n) return {};
   if (m == 0) return every_offset(n);
   const Modulus mod(prime);
+  binding::SignalCheck signals;  // a 128-bit division a step with a large prime
 
   std::uint64_t h = 1;  // 256^(m-1) mod prime, left unreduced when m = 1
-  for (std::size_t i = 1; i < m; ++i) h = mod.shift_in(h, 0);
+  for (std::size_t i = 1; i < m; ++i) {
+    signals.tick();
+    h = mod.shift_in(h, 0);
+  }
   std::uint64_t pattern_hash = 0, text_hash = 0;
   for (std::size_t i = 0; i < m; ++i) {
+    signals.tick();
     pattern_hash = mod.shift_in(pattern_hash, byte_at(pattern, i));
     text_hash = mod.shift_in(text_hash, byte_at(text, i));
   }
@@ -171,10 +188,11 @@ Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
 
   Positions matches;
   const std::size_t last_start = n - m;
-  binding::SignalCheck signals = window_signal_check(m);  // when many windows hash alike
+  binding::SignalCheck compares = window_signal_check(m);  // when many windows hash alike
   for (std::size_t i = 0;; ++i) {
+    signals.tick();
     if (pattern_hash == text_hash) {
-      signals.tick();
+      compares.tick();
       if (std::memcmp(text.data() + i, pattern.data(), m) == 0) matches.push_back(i);
     }
     if (i == last_start) break;

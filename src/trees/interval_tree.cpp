@@ -49,7 +49,9 @@ class IntervalTree {
     std::vector<Interval> hits;
     std::vector<Index> pending;
     if (!nodes_.empty()) pending.push_back(Nodes::root);
+    binding::SignalCheck signals;
     while (!pending.empty()) {
+      signals.tick();
       const Node& node = nodes_[pending.back()];
       pending.pop_back();
       if (node.interval.start <= end && start <= node.interval.end) hits.push_back(node.interval);
