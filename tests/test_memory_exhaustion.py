@@ -69,6 +69,8 @@ def outcome(call):
 
 
 def on_new_thread(body):
+    # A small stack: the default one (8 MiB) may not fit in what the limit leaves.
+    threading.stack_size(512 << 10)
     thread = threading.Thread(target=body)
     thread.start()
     thread.join()
