@@ -1,4 +1,4 @@
-// The Python surface of the trees: their classes' tables and docstrings.
+// The trees as Python sees them: the tables of their classes, with their docstrings.
 #include <cstdint>
 #include <string>
 
