@@ -1,3 +1,5 @@
+#include "geometry/convex_hull.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -6,15 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/checked.hpp"
 
-namespace quillmere {
+namespace quillmere::geometry {
 namespace {
-
-using Point = std::pair<double, double>;
-
-const char* const kNoValue = "called `Option::unwrap()` on a `None` value";
 
 // Positive for a counter-clockwise turn o -> a -> b, negative for a clockwise
 // one, zero when collinear. Evaluated exactly as written: two products, then
@@ -30,10 +27,10 @@ struct LessByXThenY {
   bool operator()(const Point& a, const Point& b) const {
     if (a.first < b.first) return true;
     if (a.first > b.first) return false;
-    if (a.first != b.first) binding::fault(kNoValue);
+    if (a.first != b.first) support::none_unwrapped();
     if (a.second < b.second) return true;
     if (a.second > b.second || a.second == b.second) return false;
-    binding::fault(kNoValue);
+    support::none_unwrapped();
   }
 };
 
@@ -89,7 +86,7 @@ void sort_points(std::vector<Point>& points) {
     return;
   }
   for (const Point& p : points) {
-    if (std::isnan(p.first)) binding::fault(kNoValue);
+    if (std::isnan(p.first)) support::none_unwrapped();
   }
   std::vector<Keyed> keyed = sorted_x_keys(points);
   std::vector<Point> sorted(n);
@@ -110,8 +107,8 @@ void extend_chain(std::vector<Point>& chain, const Point& p) {
   chain.push_back(p);
 }
 
-// Andrew's monotone chain: the hull's corners counter-clockwise from the
-// least point. Equal points keep their input order (0.0 and -0.0 are equal).
+}  // namespace
+
 std::vector<Point> convex_hull(std::vector<Point> points) {
   sort_points(points);
   std::vector<Point> lower;
@@ -124,12 +121,4 @@ std::vector<Point> convex_hull(std::vector<Point> points) {
   return lower;
 }
 
-}  // namespace
-
-const binding::Function exports::Convex_hull = binding::function<"Convex_hull", &convex_hull, "points">(
-    "Computes the convex hull of a set of 2D points and returns it as a list of points.\n\n"
-    "This function is the Python interface to the convex hull computation: it takes and returns lists of tuples.\n\n"
-    "# Arguments\n\n* `points` - A list of tuples representing the points (x, y).\n\n"
-    "# Returns\n\nA list of tuples: the points that form the convex hull, in counter-clockwise order.");
-
-}  // namespace quillmere
+}  // namespace quillmere::geometry
