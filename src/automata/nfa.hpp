@@ -102,8 +102,8 @@ class NFA {
   std::uint32_t start_;
 };
 
-// What a text that has no UTF-8 form gives instead, worded as the encoder's
-// error: "PyErr { type: <class '...'>, value: ..., traceback: None }".
+// What a text that has no UTF-8 form gives instead: the encoder's error, in
+// the debug form that the fault's message shows.
 struct EncodeError {
   std::string debug;
 };

@@ -17,7 +17,8 @@ using automata::Regex;
 using automata::State;
 using automata::Symbol;
 
-// The debug form of the pending UnicodeEncodeError, which it clears.
+// The pending UnicodeEncodeError, which it clears, as
+// "PyErr { type: <class '...'>, value: ..., traceback: None }".
 automata::EncodeError encode_error() {
   using binding::Ref;
   Ref error = Ref::steal(PyErr_GetRaisedException());
