@@ -1,3 +1,5 @@
+#include "automata/regex.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/signals.hpp"
+#include "support/text.hpp"
 
 namespace quillmere::automata {
 namespace {
 
-using Word = std::uint64_t;
-constexpr std::size_t kBits = 64;
+using Word = Regex::Word;
+constexpr std::size_t kBits = Regex::kBits;
 
 // Positions 0..last of a word.
 constexpr Word up_to(std::size_t last) { return ~Word{0} >> (kBits - 1 - last); }
@@ -54,289 +56,228 @@ std::size_t skip_repeats(std::string_view text, std::size_t at, std::size_t pos)
 
 }  // namespace
 
-// Patterns of literals, "." (any one character) and starred elements ("x*",
-// zero or more of x). A match is anchored at the start of the text and ends as
-// soon as the pattern is used up, so it tells whether some prefix of the text
-// matches the whole pattern.
-//
-// Matching simulates the pattern's automaton over the text, one character at
-// a time, with the set of element positions reachable so far as bits (bit m
-// for the end of a pattern of m elements): a step is a few word operations per
-// 64 positions, so the work is O(|pattern| / 64 * |text|) at worst and needs
-// no recursion. Where a character leaves the set as it is, its repeats are
-// passed over at once, and so is everything up to the one character that can
-// change the set, where there is one.
-class Regex {
+// Positions that fit one word: the common case, kept in registers.
+class Regex::OneWord {
  public:
-  // A "*" stars the character before it unless that character was itself
-  // starred, so "**" is a starred "*" and "a**" is "a*" then a literal "*".
-  explicit Regex(std::string_view pattern) {
-    for (std::size_t pos = 0; pos < pattern.size();) {
-      if (chars_.size() % kBits == 0) masks_.push_back({});
-      chars_.push_back(binding::next_char(pattern, pos));
-      if (pos < pattern.size() && pattern[pos] == '*') {
-        ++pos;
-        masks_.back().starred |= Word{1} << (chars_.size() - 1) % kBits;
-      }
-    }
-    words_ = chars_.size() / kBits + 1;
-    masks_.resize(words_ + 1);  // and one past the last, where its literals end
-    while (first_unstarred_ < chars_.size() && is_starred(first_unstarred_)) ++first_unstarred_;
-    number_literals();
-    build_masks();
-  }
+  explicit OneWord(const Regex& regex)
+      : literals_(regex.literal_bits_.data()),
+        masks_(regex.masks_[0]),
+        end_(regex.chars_.size()),
+        set_(up_to(regex.first_unstarred_)) {}
 
-  bool is_match(std::string_view text) const {
-    if (first_unstarred_ == chars_.size()) return true;
-    return words_ == 1 ? run<OneWord>(text) : run<ManyWords>(text);
+  bool accepting() const { return (set_ >> end_) & 1; }
+  bool empty() const { return set_ == 0; }
+  std::size_t first_word() const { return 0; }
+  std::span<const Word> words() const { return {&set_, 1}; }
+
+  // Moves the set over a character numbered `literal`; false when that leaves it as it is.
+  bool step(std::uint32_t literal) {
+    signals_.tick();
+    // Every literal of a one-word pattern has its one entry, in literal order.
+    const Word named = literal == kUnnamed ? 0 : literals_[literal - 1].bits;
+    const Word taken = set_ & (masks_.dots | named);
+    Word shift = 0;
+    Word carry = 0;
+    const Word next = step_word(taken, masks_.starred, shift, carry);
+    if (next == set_) return false;
+    set_ = next;
+    return true;
   }
 
  private:
-  // Characters are numbered by the literals they match: 0 for every character
-  // that no literal of the pattern names, so only the "." positions take it.
-  static constexpr std::uint32_t kUnnamed = 0;
-
-  struct WordMasks {
-    Word starred;
-    Word dots;
-    std::size_t first_literal;  // its first entry in literal_bits_
-  };
-
-  struct LiteralBits {
-    std::uint32_t literal;
-    Word bits;
-  };
-
-  // Positions that fit one word: the common case, kept in registers.
-  class OneWord {
-   public:
-    explicit OneWord(const Regex& regex)
-        : literals_(regex.literal_bits_.data()),
-          masks_(regex.masks_[0]),
-          end_(regex.chars_.size()),
-          set_(up_to(regex.first_unstarred_)) {}
-
-    bool accepting() const { return (set_ >> end_) & 1; }
-    bool empty() const { return set_ == 0; }
-    std::size_t first_word() const { return 0; }
-    std::span<const Word> words() const { return {&set_, 1}; }
-
-    // Moves the set over a character numbered `literal`; false when that leaves it as it is.
-    bool step(std::uint32_t literal) {
-      signals_.tick();
-      // Every literal of a one-word pattern has its one entry, in literal order.
-      const Word named = literal == kUnnamed ? 0 : literals_[literal - 1].bits;
-      const Word taken = set_ & (masks_.dots | named);
-      Word shift = 0;
-      Word carry = 0;
-      const Word next = step_word(taken, masks_.starred, shift, carry);
-      if (next == set_) return false;
-      set_ = next;
-      return true;
-    }
-
-   private:
-    const LiteralBits* literals_;
-    WordMasks masks_;
-    std::size_t end_;
-    Word set_;
-    binding::SignalCheck signals_;
-  };
-
-  // Any number of words. Only the words from the first to the last nonzero
-  // one are kept up to date, so a set that stays narrow costs little however
-  // long the pattern is.
-  class ManyWords {
-   public:
-    explicit ManyWords(const Regex& regex) : regex_(regex), set_(regex.words_), next_(regex.words_) {
-      const std::size_t last = regex.first_unstarred_;
-      std::fill_n(set_.begin(), last / kBits, ~Word{0});
-      set_[last / kBits] = up_to(last % kBits);
-      end_ = last / kBits + 1;
-    }
-
-    bool accepting() const {
-      const std::size_t end = regex_.chars_.size();
-      return end / kBits >= begin_ && end / kBits < end_ && ((set_[end / kBits] >> end % kBits) & 1);
-    }
-    bool empty() const { return begin_ == end_; }
-    std::size_t first_word() const { return begin_; }
-    std::span<const Word> words() const { return {set_.data() + begin_, end_ - begin_}; }
-
-    bool step(std::uint32_t literal) {
-      // Past the set only a move out of its last word, or a carry through a run of stars, reaches.
-      Word shift = 0;
-      Word carry = 0;
-      bool changed = false;
-      std::size_t next_begin = 0, next_end = 0;
-      for (std::size_t w = begin_; w < regex_.words_ && (w < end_ || shift != 0 || carry != 0); ++w) {
-        signals_.tick();
-        const WordMasks& masks = regex_.masks_[w];
-        const bool inside = w < end_;
-        const Word taken = inside ? set_[w] & (masks.dots | regex_.named_in(w, literal)) : 0;
-        const Word word = step_word(taken, masks.starred, shift, carry);
-        next_[w] = word;
-        changed |= word != (inside ? set_[w] : 0);
-        if (word == 0) continue;
-        if (next_begin == next_end) next_begin = w;
-        next_end = w + 1;
-      }
-      if (!changed) return false;
-      set_.swap(next_);
-      begin_ = next_begin;
-      end_ = next_end;
-      return true;
-    }
-
-   private:
-    const Regex& regex_;
-    std::vector<Word> set_, next_;
-    std::size_t begin_ = 0, end_ = 0;  // the words of set_ that can be nonzero
-    binding::SignalCheck signals_;
-  };
-
-  bool is_starred(std::size_t p) const { return (masks_[p / kBits].starred >> p % kBits) & 1; }
-
-  // The positions of word `w` whose literal is `literal`.
-  Word named_in(std::size_t w, std::uint32_t literal) const {
-    if (literal == kUnnamed) return 0;
-    const std::size_t first = masks_[w].first_literal;
-    const auto in_word = std::span(literal_bits_).subspan(first, masks_[w + 1].first_literal - first);
-    const auto found = std::ranges::lower_bound(in_word, literal, {}, &LiteralBits::literal);
-    return found != in_word.end() && found->literal == literal ? found->bits : 0;
-  }
-
-  // ASCII literals are numbered from 1 in code order, wider ones after them.
-  void number_literals() {
-    for (char32_t c : chars_) {
-      if (c == U'.') continue;
-      if (c < 0x80) {
-        ascii_literal_[c] = 1;
-      } else {
-        wide_literals_.push_back(c);
-      }
-    }
-    std::uint8_t count = 0;
-    for (std::uint8_t& literal : ascii_literal_) literal = literal != 0 ? ++count : kUnnamed;
-    std::ranges::sort(wide_literals_);
-    wide_literals_.erase(std::ranges::unique(wide_literals_).begin(), wide_literals_.end());
-    wide_literals_.shrink_to_fit();
-    first_wide_literal_ = count + 1;
-  }
-
-  std::uint32_t literal_of(char32_t c) const {
-    if (c < 0x80) return ascii_literal_[c];
-    const auto found = std::ranges::lower_bound(wide_literals_, c);
-    if (found == wide_literals_.end() || *found != c) return kUnnamed;
-    return first_wide_literal_ + static_cast<std::uint32_t>(found - wide_literals_.begin());
-  }
-
-  // The literal number of the character at `pos`, which moves past it.
-  std::uint32_t literal_at(std::string_view text, std::size_t& pos) const {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) {
-      ++pos;
-      return ascii_literal_[lead];
-    }
-    return literal_of(binding::next_char(text, pos));
-  }
-
-  // Per word its "." positions and, in literal order, the positions of each
-  // literal that has some there.
-  void build_masks() {
-    std::array<LiteralBits, kBits> found;
-    for (std::size_t w = 0; w < words_; ++w) {
-      masks_[w].first_literal = literal_bits_.size();
-      std::size_t count = 0;
-      for (std::size_t p = w * kBits; p < std::min(chars_.size(), (w + 1) * kBits); ++p) {
-        const Word bit = Word{1} << p % kBits;
-        if (chars_[p] == U'.') {
-          masks_[w].dots |= bit;
-        } else {
-          found[count++] = {literal_of(chars_[p]), bit};
-        }
-      }
-      std::ranges::sort(std::span(found).first(count), {}, &LiteralBits::literal);
-      for (const LiteralBits& named : std::span(found).first(count)) {
-        if (literal_bits_.size() > masks_[w].first_literal && literal_bits_.back().literal == named.literal) {
-          literal_bits_.back().bits |= named.bits;
-        } else {
-          literal_bits_.push_back(named);
-        }
-      }
-    }
-    masks_.back().first_literal = literal_bits_.size();
-  }
-
-  // Called where some character c left the set as it is. Then the set's
-  // highest position is a literal that c does not match (a starred one would
-  // let the set through to the position above it, an unstarred one that c
-  // matches would move on to it). So when every literal position of the set
-  // names the same character, c is not that character and takes the "."
-  // positions alone, as any other character but that one does: only that
-  // character can change the set. Its UTF-8 bytes, if so.
-  template <class Sets>
-  std::optional<std::string> awaited(const Sets& sets) const {
-    std::optional<char32_t> named;
-    const std::span<const Word> words = sets.words();
-    for (std::size_t k = 0; k < words.size(); ++k) {
-      const std::size_t w = sets.first_word() + k;
-      for (Word bits = words[k] & ~masks_[w].dots; bits != 0; bits &= bits - 1) {
-        const char32_t c = chars_[w * kBits + static_cast<std::size_t>(std::countr_zero(bits))];
-        if (named && *named != c) return std::nullopt;
-        named = c;
-      }
-    }
-    if (!named) return std::nullopt;
-    return binding::utf8(*named);
-  }
-
-  template <class Sets>
-  bool run(std::string_view text) const {
-    Sets sets(*this);
-    std::optional<std::string> awaited_here;
-    bool looked = false;  // whether awaited_here is known for the current set
-    for (std::size_t pos = 0; pos < text.size();) {
-      const std::size_t at = pos;
-      if (sets.step(literal_at(text, pos))) {
-        if (sets.accepting()) return true;
-        if (sets.empty()) return false;
-        looked = false;
-        continue;
-      }
-      if (!looked) {
-        awaited_here = awaited(sets);
-        looked = true;
-      }
-      pos = awaited_here ? text.find(*awaited_here, pos) : skip_repeats(text, at, pos);
-      if (pos == std::string_view::npos) return false;
-    }
-    return false;
-  }
-
-  // The fields a step reads come first, together.
-  std::size_t words_ = 0;            // per set: positions 0..chars_.size() inclusive
-  std::size_t first_unstarred_ = 0;  // the start set is 0..first_unstarred_
-  std::vector<WordMasks> masks_;
-  std::vector<LiteralBits> literal_bits_;
-  std::array<std::uint8_t, 0x80> ascii_literal_{};  // at most 127 ASCII literals: "." is none
-  std::vector<char32_t> wide_literals_;             // sorted
-  std::uint32_t first_wide_literal_ = 0;
-  std::vector<char32_t> chars_;  // per position, the element's character
+  const LiteralBits* literals_;
+  WordMasks masks_;
+  std::size_t end_;
+  Word set_;
+  support::SignalCheck signals_;
 };
 
+// Any number of words. Only the words from the first to the last nonzero
+// one are kept up to date, so a set that stays narrow costs little however
+// long the pattern is.
+class Regex::ManyWords {
+ public:
+  explicit ManyWords(const Regex& regex) : regex_(regex), set_(regex.words_), next_(regex.words_) {
+    const std::size_t last = regex.first_unstarred_;
+    std::fill_n(set_.begin(), last / kBits, ~Word{0});
+    set_[last / kBits] = up_to(last % kBits);
+    end_ = last / kBits + 1;
+  }
+
+  bool accepting() const {
+    const std::size_t end = regex_.chars_.size();
+    return end / kBits >= begin_ && end / kBits < end_ && ((set_[end / kBits] >> end % kBits) & 1);
+  }
+  bool empty() const { return begin_ == end_; }
+  std::size_t first_word() const { return begin_; }
+  std::span<const Word> words() const { return {set_.data() + begin_, end_ - begin_}; }
+
+  bool step(std::uint32_t literal) {
+    // Past the set only a move out of its last word, or a carry through a run of stars, reaches.
+    Word shift = 0;
+    Word carry = 0;
+    bool changed = false;
+    std::size_t next_begin = 0, next_end = 0;
+    for (std::size_t w = begin_; w < regex_.words_ && (w < end_ || shift != 0 || carry != 0); ++w) {
+      signals_.tick();
+      const WordMasks& masks = regex_.masks_[w];
+      const bool inside = w < end_;
+      const Word taken = inside ? set_[w] & (masks.dots | regex_.named_in(w, literal)) : 0;
+      const Word word = step_word(taken, masks.starred, shift, carry);
+      next_[w] = word;
+      changed |= word != (inside ? set_[w] : 0);
+      if (word == 0) continue;
+      if (next_begin == next_end) next_begin = w;
+      next_end = w + 1;
+    }
+    if (!changed) return false;
+    set_.swap(next_);
+    begin_ = next_begin;
+    end_ = next_end;
+    return true;
+  }
+
+ private:
+  const Regex& regex_;
+  std::vector<Word> set_, next_;
+  std::size_t begin_ = 0, end_ = 0;  // the words of set_ that can be nonzero
+  support::SignalCheck signals_;
+};
+
+Regex::Regex(std::string_view pattern) {
+  for (std::size_t pos = 0; pos < pattern.size();) {
+    if (chars_.size() % kBits == 0) masks_.push_back({});
+    chars_.push_back(support::next_char(pattern, pos));
+    if (pos < pattern.size() && pattern[pos] == '*') {
+      ++pos;
+      masks_.back().starred |= Word{1} << (chars_.size() - 1) % kBits;
+    }
+  }
+  words_ = chars_.size() / kBits + 1;
+  masks_.resize(words_ + 1);  // and one past the last, where its literals end
+  while (first_unstarred_ < chars_.size() && is_starred(first_unstarred_)) ++first_unstarred_;
+  number_literals();
+  build_masks();
+}
+
+bool Regex::is_match(std::string_view text) const {
+  if (first_unstarred_ == chars_.size()) return true;
+  return words_ == 1 ? run<OneWord>(text) : run<ManyWords>(text);
+}
+
+Regex::Word Regex::named_in(std::size_t w, std::uint32_t literal) const {
+  if (literal == kUnnamed) return 0;
+  const std::size_t first = masks_[w].first_literal;
+  const auto in_word = std::span(literal_bits_).subspan(first, masks_[w + 1].first_literal - first);
+  const auto found = std::ranges::lower_bound(in_word, literal, {}, &LiteralBits::literal);
+  return found != in_word.end() && found->literal == literal ? found->bits : 0;
+}
+
+// ASCII literals are numbered from 1 in code order, wider ones after them.
+void Regex::number_literals() {
+  for (char32_t c : chars_) {
+    if (c == U'.') continue;
+    if (c < 0x80) {
+      ascii_literal_[c] = 1;
+    } else {
+      wide_literals_.push_back(c);
+    }
+  }
+  std::uint8_t count = 0;
+  for (std::uint8_t& literal : ascii_literal_) literal = literal != 0 ? ++count : kUnnamed;
+  std::ranges::sort(wide_literals_);
+  wide_literals_.erase(std::ranges::unique(wide_literals_).begin(), wide_literals_.end());
+  wide_literals_.shrink_to_fit();
+  first_wide_literal_ = count + 1;
+}
+
+std::uint32_t Regex::literal_of(char32_t c) const {
+  if (c < 0x80) return ascii_literal_[c];
+  const auto found = std::ranges::lower_bound(wide_literals_, c);
+  if (found == wide_literals_.end() || *found != c) return kUnnamed;
+  return first_wide_literal_ + static_cast<std::uint32_t>(found - wide_literals_.begin());
+}
+
+std::uint32_t Regex::literal_at(std::string_view text, std::size_t& pos) const {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    return ascii_literal_[lead];
+  }
+  return literal_of(support::next_char(text, pos));
+}
+
+// Per word its "." positions and, in literal order, the positions of each
+// literal that has some there.
+void Regex::build_masks() {
+  std::array<LiteralBits, kBits> found;
+  for (std::size_t w = 0; w < words_; ++w) {
+    masks_[w].first_literal = literal_bits_.size();
+    std::size_t count = 0;
+    for (std::size_t p = w * kBits; p < std::min(chars_.size(), (w + 1) * kBits); ++p) {
+      const Word bit = Word{1} << p % kBits;
+      if (chars_[p] == U'.') {
+        masks_[w].dots |= bit;
+      } else {
+        found[count++] = {literal_of(chars_[p]), bit};
+      }
+    }
+    std::ranges::sort(std::span(found).first(count), {}, &LiteralBits::literal);
+    for (const LiteralBits& named : std::span(found).first(count)) {
+      if (literal_bits_.size() > masks_[w].first_literal && literal_bits_.back().literal == named.literal) {
+        literal_bits_.back().bits |= named.bits;
+      } else {
+        literal_bits_.push_back(named);
+      }
+    }
+  }
+  masks_.back().first_literal = literal_bits_.size();
+}
+
+// Called where some character c left the set as it is. Then the set's
+// highest position is a literal that c does not match (a starred one would
+// let the set through to the position above it, an unstarred one that c
+// matches would move on to it). So when every literal position of the set
+// names the same character, c is not that character and takes the "."
+// positions alone, as any other character but that one does: only that
+// character can change the set. Its UTF-8 bytes, if so.
+template <class Sets>
+std::optional<std::string> Regex::awaited(const Sets& sets) const {
+  std::optional<char32_t> named;
+  const std::span<const Word> words = sets.words();
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::size_t w = sets.first_word() + k;
+    for (Word bits = words[k] & ~masks_[w].dots; bits != 0; bits &= bits - 1) {
+      const char32_t c = chars_[w * kBits + static_cast<std::size_t>(std::countr_zero(bits))];
+      if (named && *named != c) return std::nullopt;
+      named = c;
+    }
+  }
+  if (!named) return std::nullopt;
+  return support::utf8(*named);
+}
+
+template <class Sets>
+bool Regex::run(std::string_view text) const {
+  Sets sets(*this);
+  std::optional<std::string> awaited_here;
+  bool looked = false;  // whether awaited_here is known for the current set
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    if (sets.step(literal_at(text, pos))) {
+      if (sets.accepting()) return true;
+      if (sets.empty()) return false;
+      looked = false;
+      continue;
+    }
+    if (!looked) {
+      awaited_here = awaited(sets);
+      looked = true;
+    }
+    pos = awaited_here ? text.find(*awaited_here, pos) : skip_repeats(text, at, pos);
+    if (pos == std::string_view::npos) return false;
+  }
+  return false;
+}
+
 }  // namespace quillmere::automata
-
-namespace quillmere {
-
-template <>
-const binding::ClassDef binding::class_def<automata::Regex> = binding::make_class<automata::Regex>(
-    "Regex", "A compiled regular expression object",
-    binding::constructor<[](std::string_view pattern) { return automata::Regex(pattern); }, "pattern">(),
-    binding::method<"is_match", &automata::Regex::is_match, "text">(
-        "Check if the regex pattern matches the text\n\nArgs:\n    text (str): The text to match against\n\n"
-        "Returns:\n    bool: True if the text matches the pattern, False otherwise"));
-
-const binding::ClassEntry exports::Regex = binding::class_entry<automata::Regex>;
-
-}  // namespace quillmere

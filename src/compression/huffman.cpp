@@ -1,5 +1,6 @@
-#include <Python.h>
+#include "compression/huffman.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -8,13 +9,17 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/binary_heap.hpp"
+#include "support/dict_entries.hpp"
+#include "support/text.hpp"
 
-namespace quillmere {
+namespace quillmere::compression {
 namespace {
+
+constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
 // How often each character occurs, in pages of 256 code points made when one
 // of them first appears: a fixed cost per character whatever the text, and a
@@ -69,7 +74,7 @@ struct RarerFirst {
 };
 
 // The table in ascending character order, which becomes a dict in that order.
-using CodeTable = binding::DictEntries<char32_t, std::string>;
+using CodeTable = support::DictEntries<char32_t, std::string>;
 
 // Depth first, the "0" side before the "1" side; `prefix` holds the path of
 // the node visited last, which runs through the parent of the next one. The
@@ -102,9 +107,9 @@ CodeTable assign_codes(const std::vector<Node>& nodes, std::size_t leaves, std::
 
 // Leaves enter the heap in ascending code-point order. Sums of counts never
 // exceed the text's length.
-CodeTable huffman_codes(const CharCounts& counts) {
+CodeTable build_codes(const CharCounts& counts) {
   std::vector<Node> nodes;
-  binding::BinaryHeap<Queued, RarerFirst> heap;
+  support::BinaryHeap<Queued, RarerFirst> heap;
   counts.for_each([&](char32_t c, std::uint64_t count) {
     nodes.push_back({count, c});
     heap.push({count, static_cast<std::uint32_t>(nodes.size() - 1)});
@@ -121,21 +126,17 @@ CodeTable huffman_codes(const CharCounts& counts) {
   return assign_codes(nodes, leaves, root->node);
 }
 
-CodeTable huffman_codes_of(binding::StrArg input) {
-  CharCounts counts(PyUnicode_MAX_CHAR_VALUE(input.object));
-  binding::visit_code_points(input.object, [&](auto text) {
-    for (Py_UCS4 c : text) counts.add(c);
-  });
-  return huffman_codes(counts);
-}
-
 }  // namespace
 
-const binding::Function exports::HuffmanCodes = binding::function<"HuffmanCodes", &huffman_codes_of, "input">(
-    "Generate Huffman codes for the input string\n\n"
-    "# Arguments\n\n"
-    "* `input` - The string whose characters are to be coded.\n\n"
-    "# Returns\n\n"
-    "A dictionary with the characters as keys and their Huffman codes as values.");
+CodeTable huffman_codes(support::CodePoints text) {
+  return std::visit(
+      [](auto chars) {
+        using Char = typename decltype(chars)::value_type;  // pages for all that its width holds
+        CharCounts counts(std::min<char32_t>(std::numeric_limits<Char>::max(), kMaxCodePoint));
+        for (char32_t c : chars) counts.add(c);
+        return build_codes(counts);
+      },
+      text);
+}
 
-}  // namespace quillmere
+}  // namespace quillmere::compression

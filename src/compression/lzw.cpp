@@ -1,4 +1,4 @@
-#include <Python.h>
+#include "compression/lzw.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -7,17 +7,19 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/checked.hpp"
+#include "support/fault.hpp"
+#include "support/hash.hpp"
+#include "support/signals.hpp"
+#include "support/text.hpp"
 
-namespace quillmere {
+namespace quillmere::compression {
 namespace {
 
-// Codes 0-255 stand for the characters U+0000-U+00FF. New codes are given out
-// from 256 up to the last 16-bit code; after that the dictionary stays as it is.
-constexpr std::uint32_t kFirstNew = 256;
+constexpr std::uint32_t kFirstNewCode = 256;
 constexpr std::uint32_t kCodeSpace = 65536;
 
 // The compressor's dictionary: (code of a phrase, next character) -> code of
@@ -29,7 +31,7 @@ class PhraseTable {
  public:
   explicit PhraseTable(std::size_t max_entries)
       : slots_(std::max<std::size_t>(16, std::bit_ceil(2 * max_entries))), mask_(slots_.size() - 1) {
-    auto [k0, k1] = binding::next_hash_keys();
+    auto [k0, k1] = support::next_hash_keys();
     std::uint64_t state = k0 ^ (k1 << 1);
     for (auto& table : tables_) {
       for (std::uint32_t& entry : table) entry = static_cast<std::uint32_t>(splitmix64(state));
@@ -68,17 +70,17 @@ class PhraseTable {
   std::vector<std::uint64_t> slots_;
   std::size_t mask_;
   std::uint32_t tables_[3][256];
-  std::uint32_t next_ = kFirstNew;
+  std::uint32_t next_ = kFirstNewCode;
 };
 
-std::vector<std::uint16_t> lzw_compress(std::span<const std::uint8_t> text) {
+std::vector<std::uint16_t> compress(std::span<const std::uint8_t> text) {
   std::vector<std::uint16_t> result;
   if (text.empty()) return result;
-  PhraseTable dict(std::min<std::size_t>(text.size(), kCodeSpace - kFirstNew));
+  PhraseTable dict(std::min<std::size_t>(text.size(), kCodeSpace - kFirstNewCode));
   std::uint16_t w = text[0];
   // A signal check step per block of the text keeps the loop over bytes as it is.
   constexpr std::size_t kBlock = 4096;
-  binding::SignalCheck signals(16);
+  support::SignalCheck signals(16);
   for (std::size_t start = 1; start < text.size(); start += kBlock) {
     signals.tick();
     for (std::uint8_t c : text.subspan(start, std::min(kBlock, text.size() - start))) {
@@ -95,98 +97,53 @@ std::vector<std::uint16_t> lzw_compress(std::span<const std::uint8_t> text) {
   return result;
 }
 
-// The decompressor's dictionary needs no text of its own: each new code
-// stands for the previous code's phrase and the one character written after
-// it, a slice of the text already written. One pass checks the codes and
-// sizes the text, so it can be made at once; a second writes it.
-class LzwDecoder {
- public:
-  explicit LzwDecoder(std::span<const std::uint16_t> codes) : codes_(codes) {
-    std::optional<Slice> previous;
-    for (std::uint16_t k : codes) {
-      const std::size_t next = kFirstNew + phrases_.size();
-      std::uint64_t length;
-      if (k < kFirstNew) {
-        length = 1;
-        max_char_ = std::max(max_char_, static_cast<std::uint8_t>(k));
-      } else if (k < next) {
-        length = phrases_[k - kFirstNew].length;
-      } else if (k == next && previous) {
-        length = previous->length + 1;  // the previous phrase and its own first character
-      } else {
-        binding::fault("Invalid compressed k");
-      }
-      if (previous && next < kCodeSpace) phrases_.push_back({previous->start, previous->length + 1});
-      previous = Slice{length_, length};
-      length_ = binding::checked_add(length_, length);
-    }
-  }
-
-  std::uint64_t length() const { return length_; }
-  std::uint8_t max_char() const { return max_char_; }
-
-  void write(std::uint8_t* out) const {
-    std::uint64_t end = 0;
-    binding::SignalCheck signals(1u << 6);  // a phrase can be tens of thousands of characters long
-    for (std::uint16_t k : codes_) {
-      signals.tick();
-      if (k < kFirstNew) {
-        out[end++] = static_cast<std::uint8_t>(k);
-        continue;
-      }
-      const Slice phrase = phrases_[k - kFirstNew];
-      if (phrase.start + phrase.length <= end) {
-        std::memcpy(out + end, out + phrase.start, phrase.length);
-      } else {
-        // The phrase runs into itself: it ends with its own first character.
-        for (std::uint64_t i = 0; i < phrase.length; ++i) out[end + i] = out[phrase.start + i];
-      }
-      end += phrase.length;
-    }
-  }
-
- private:
-  struct Slice {
-    std::uint64_t start;
-    std::uint64_t length;
-  };
-  std::span<const std::uint16_t> codes_;
-  std::vector<Slice> phrases_;  // of the codes from 256, in order
-  std::uint64_t length_ = 0;
-  std::uint8_t max_char_ = 0;
-};
-
-// A str stored wider than one byte per character holds one above U+00FF.
-std::vector<std::uint16_t> lzw_compress_text(binding::StrArg input) {
-  PyObject* text = input.object;
-  if (PyUnicode_KIND(text) != PyUnicode_1BYTE_KIND) {
-    binding::read_text(text);  // a lone surrogate gets the interpreter's UnicodeEncodeError first
-    binding::fault("called `Option::unwrap()` on a `None` value");
-  }
-  return lzw_compress({PyUnicode_1BYTE_DATA(text), static_cast<std::size_t>(PyUnicode_GET_LENGTH(text))});
-}
-
-binding::Ref lzw_decompress(std::vector<std::uint16_t> compressed) {
-  const LzwDecoder decoder(compressed);
-  binding::Ref text = binding::new_str(decoder.length(), decoder.max_char());
-  decoder.write(PyUnicode_1BYTE_DATA(text.get()));
-  return text;
-}
-
 }  // namespace
 
-const binding::Function exports::LZWCompress = binding::function<"LZWCompress", &lzw_compress_text, "input">(
-    "Compresses the input string using the LZW compression algorithm.\n\n"
-    "# Arguments\n\n"
-    "* `input` - The string to compress.\n\n"
-    "# Returns\n\n"
-    "A vector of integers representing the compressed data.");
+std::vector<std::uint16_t> lzw_compress(support::CodePoints text) {
+  const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&text);
+  if (bytes == nullptr) support::none_unwrapped();  // wider storage holds a character above U+00FF
+  return compress(*bytes);
+}
 
-const binding::Function exports::LZWDecompress = binding::function<"LZWDecompress", &lzw_decompress, "compressed">(
-    "Decompresses the compressed data using the LZW decompression algorithm.\n\n"
-    "# Arguments\n\n"
-    "* `compressed` - A vector of integers representing the compressed data.\n\n"
-    "# Returns\n\n"
-    "A string representing the decompressed data.");
+LzwDecoder::LzwDecoder(std::span<const std::uint16_t> codes) : codes_(codes) {
+  std::optional<Slice> previous;
+  for (std::uint16_t k : codes) {
+    const std::size_t next = kFirstNewCode + phrases_.size();
+    std::uint64_t length;
+    if (k < kFirstNewCode) {
+      length = 1;
+      max_char_ = std::max(max_char_, static_cast<std::uint8_t>(k));
+    } else if (k < next) {
+      length = phrases_[k - kFirstNewCode].length;
+    } else if (k == next && previous) {
+      length = previous->length + 1;  // the previous phrase and its own first character
+    } else {
+      support::fault("Invalid compressed k");
+    }
+    if (previous && next < kCodeSpace) phrases_.push_back({previous->start, previous->length + 1});
+    previous = Slice{length_, length};
+    length_ = support::checked_add(length_, length);
+  }
+}
 
-}  // namespace quillmere
+void LzwDecoder::write(std::uint8_t* out) const {
+  std::uint64_t end = 0;
+  support::SignalCheck signals(1u << 6);  // a phrase can be tens of thousands of characters long
+  for (std::uint16_t k : codes_) {
+    signals.tick();
+    if (k < kFirstNewCode) {
+      out[end++] = static_cast<std::uint8_t>(k);
+      continue;
+    }
+    const Slice phrase = phrases_[k - kFirstNewCode];
+    if (phrase.start + phrase.length <= end) {
+      std::memcpy(out + end, out + phrase.start, phrase.length);
+    } else {
+      // The phrase runs into itself: it ends with its own first character.
+      for (std::uint64_t i = 0; i < phrase.length; ++i) out[end + i] = out[phrase.start + i];
+    }
+    end += phrase.length;
+  }
+}
+
+}  // namespace quillmere::compression
