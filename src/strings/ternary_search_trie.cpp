@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/checked.hpp"
+#include "support/signals.hpp"
 #include "support/text.hpp"
 
 namespace quillmere::strings {
@@ -80,7 +81,9 @@ PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const
   };
   std::string key(prefix);
   std::vector<Pending> pending{{subtree, key.size()}};
+  support::SignalCheck signals;
   while (!pending.empty()) {
+    signals.tick();
     const auto [index, length] = pending.back();
     pending.pop_back();
     const Node& node = nodes_[index];
