@@ -73,27 +73,32 @@ PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const
   }
   if (subtree == kNone) return found;
 
-  // Each pending node with the byte length of the key spelled above it;
+  // Each node with the byte length of the key spelled above it;
   // key[0..length) holds that text whenever the node is taken.
   struct Pending {
     std::uint32_t node;
     std::size_t length;
   };
   std::string key(prefix);
-  std::vector<Pending> pending{{subtree, key.size()}};
+  std::vector<Pending> pending;
   support::SignalCheck signals;
-  while (!pending.empty()) {
+  for (Pending next{subtree, key.size()};;) {
     signals.tick();
-    const auto [index, length] = pending.back();
-    pending.pop_back();
-    const Node& node = nodes_[index];
-    key.resize(length);
+    const Node& node = nodes_[next.node];
+    key.resize(next.length);
     support::append_utf8(key, node.c);
     if (node.value != kNone) found.entries.emplace_back(key, values_[node.value]);
+    if (node.right != kNone) pending.push_back({node.right, next.length});
+    if (node.left != kNone) pending.push_back({node.left, next.length});
     // The middle subtree is taken first, while key still ends with this character.
-    if (node.right != kNone) pending.push_back({node.right, length});
-    if (node.left != kNone) pending.push_back({node.left, length});
-    if (node.middle != kNone) pending.push_back({node.middle, key.size()});
+    if (node.middle != kNone) {
+      next = {node.middle, key.size()};
+    } else if (!pending.empty()) {
+      next = pending.back();
+      pending.pop_back();
+    } else {
+      break;
+    }
   }
   return found;
 }
