@@ -1,6 +1,5 @@
-// Four classic substring searches over the UTF-8 bytes of a text. Positions
-// are byte offsets; since text and pattern are whole UTF-8 strings, every
-// match starts and ends on a character boundary.
+#include "strings/substring_search.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -12,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/checked.hpp"
+#include "support/fault.hpp"
+#include "support/platform.hpp"
+#include "support/signals.hpp"
 
-namespace quillmere {
+namespace quillmere::strings {
 namespace {
 
 using Bytes = std::string_view;
@@ -26,9 +27,9 @@ inline std::uint8_t byte_at(Bytes s, std::size_t i) { return static_cast<std::ui
 // A signal check for a loop over windows that compare up to m bytes each
 // (n * m steps at worst): about one check per 2^20 bytes compared, and at
 // least one per 2^14 windows.
-binding::SignalCheck window_signal_check(std::size_t m) {
+support::SignalCheck window_signal_check(std::size_t m) {
   const std::size_t windows = std::clamp<std::size_t>((std::size_t{1} << 20) / m, 1, std::size_t{1} << 14);
-  return binding::SignalCheck(static_cast<unsigned>(std::bit_floor(windows)));
+  return support::SignalCheck(static_cast<unsigned>(std::bit_floor(windows)));
 }
 
 // Every offset 0..n: where the empty pattern occurs.
@@ -38,6 +39,46 @@ Positions every_offset(std::size_t n) {
   return all;
 }
 
+// Exact residues modulo a caller's divisor. Every value reduced here is at
+// most 256 * divisor. Up to 2^55 those values fit in 64 bits and a
+// precomputed reciprocal replaces the division; above, 128-bit division.
+class Modulus {
+ public:
+  explicit Modulus(std::uint64_t divisor, support::Location where = support::Location::current())
+      : divisor_(divisor), reciprocal_(divisor == 0 ? 0 : ~std::uint64_t{0} / divisor) {
+    if (divisor == 0) support::fault("attempt to calculate the remainder with a divisor of zero", where);
+  }
+
+  // (256 * a + b) mod divisor, for 256 * a + b <= 256 * divisor.
+  std::uint64_t shift_in(std::uint64_t a, std::uint64_t b) const {
+    if (divisor_ > kNarrowLimit) return static_cast<std::uint64_t>(((Wide{a} << 8) + b) % divisor_);
+    return reduce((a << 8) + b);
+  }
+
+  // (a * b) mod divisor, for a * b <= 256 * divisor.
+  std::uint64_t product(std::uint64_t a, std::uint64_t b) const {
+    if (divisor_ > kNarrowLimit) return static_cast<std::uint64_t>(Wide{a} * b % divisor_);
+    return reduce(a * b);
+  }
+
+ private:
+  using Wide = support::uint128;
+  static constexpr std::uint64_t kNarrowLimit = std::uint64_t{1} << 55;
+
+  // x mod divisor for x <= 256 * divisor <= 2^63: the estimated quotient is
+  // at most one too small, so one subtraction finishes the reduction.
+  std::uint64_t reduce(std::uint64_t x) const {
+    const auto quotient = static_cast<std::uint64_t>((Wide{x} * reciprocal_) >> 64);
+    std::uint64_t rest = x - quotient * divisor_;
+    return rest >= divisor_ ? rest - divisor_ : rest;
+  }
+
+  std::uint64_t divisor_;
+  std::uint64_t reciprocal_;  // floor((2^64 - 1) / divisor)
+};
+
+}  // namespace
+
 // Tries every start from the left; memchr finds the candidates for the
 // first byte, which leaves the set of starts tried and the result unchanged.
 std::int64_t brute_force_search(Bytes text, Bytes pattern) {
@@ -46,7 +87,7 @@ std::int64_t brute_force_search(Bytes text, Bytes pattern) {
   if (m == 0) return 0;
   const char* const begin = text.data();
   const char* const last_start = begin + (n - m);
-  binding::SignalCheck signals = window_signal_check(m);
+  support::SignalCheck signals = window_signal_check(m);
   for (const char* at = begin; at <= last_start; ++at) {
     at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last_start - at) + 1));
     if (at == nullptr) break;
@@ -64,7 +105,7 @@ Positions kmp_search(Bytes text, Bytes pattern) {
 
   // table[i]: length of the longest proper prefix of pattern[0..i] that is also its suffix.
   std::vector<std::size_t> table(m, 0);
-  binding::SignalCheck pattern_signals;
+  support::SignalCheck pattern_signals;
   for (std::size_t i = 1, j = 0; i < m; ++i) {
     pattern_signals.tick();
     while (j > 0 && pattern[i] != pattern[j]) j = table[j - 1];
@@ -77,7 +118,7 @@ Positions kmp_search(Bytes text, Bytes pattern) {
   // the start of the next. A block's steps are its bytes and its fallbacks,
   // which never outnumber the bytes read before them.
   constexpr std::size_t kBlock = 4096;
-  binding::SignalCheck signals(16);
+  support::SignalCheck signals(16);
   std::size_t i = 0, j = 0;
   while (i < n) {
     signals.tick();
@@ -112,7 +153,7 @@ std::optional<std::uint64_t> boyer_moore_search(Bytes text, Bytes pattern) {
   for (std::size_t i = 0; i + 1 < m; ++i) skip[byte_at(pattern, i)] = m - 1 - i;
 
   const std::uint8_t last = byte_at(pattern, m - 1);
-  binding::SignalCheck signals = window_signal_check(m);
+  support::SignalCheck signals = window_signal_check(m);
   for (std::size_t e = m - 1; e < n; e += skip[byte_at(text, e)]) {
     signals.tick();
     // The last byte first, then the rest in one memcmp: only whether all
@@ -124,44 +165,6 @@ std::optional<std::uint64_t> boyer_moore_search(Bytes text, Bytes pattern) {
   return std::nullopt;
 }
 
-// Exact residues modulo a caller's divisor. Every value reduced here is at
-// most 256 * divisor. Up to 2^55 those values fit in 64 bits and a
-// precomputed reciprocal replaces the division; above, 128-bit division.
-class Modulus {
- public:
-  explicit Modulus(std::uint64_t divisor, binding::Location where = binding::Location::current())
-      : divisor_(divisor), reciprocal_(divisor == 0 ? 0 : ~std::uint64_t{0} / divisor) {
-    if (divisor == 0) binding::fault("attempt to calculate the remainder with a divisor of zero", where);
-  }
-
-  // (256 * a + b) mod divisor, for 256 * a + b <= 256 * divisor.
-  std::uint64_t shift_in(std::uint64_t a, std::uint64_t b) const {
-    if (divisor_ > kNarrowLimit) return static_cast<std::uint64_t>(((Wide{a} << 8) + b) % divisor_);
-    return reduce((a << 8) + b);
-  }
-
-  // (a * b) mod divisor, for a * b <= 256 * divisor.
-  std::uint64_t product(std::uint64_t a, std::uint64_t b) const {
-    if (divisor_ > kNarrowLimit) return static_cast<std::uint64_t>(Wide{a} * b % divisor_);
-    return reduce(a * b);
-  }
-
- private:
-  using Wide = unsigned __int128;
-  static constexpr std::uint64_t kNarrowLimit = std::uint64_t{1} << 55;
-
-  // x mod divisor for x <= 256 * divisor <= 2^63: the estimated quotient is
-  // at most one too small, so one subtraction finishes the reduction.
-  std::uint64_t reduce(std::uint64_t x) const {
-    const auto quotient = static_cast<std::uint64_t>((Wide{x} * reciprocal_) >> 64);
-    std::uint64_t rest = x - quotient * divisor_;
-    return rest >= divisor_ ? rest - divisor_ : rest;
-  }
-
-  std::uint64_t divisor_;
-  std::uint64_t reciprocal_;  // floor((2^64 - 1) / divisor)
-};
-
 // Rabin-Karp: a rolling hash in base 256 modulo `prime`; every candidate
 // window is confirmed byte by byte, so the result never depends on `prime`.
 Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
@@ -169,7 +172,7 @@ Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
   if (m > n) return {};
   if (m == 0) return every_offset(n);
   const Modulus mod(prime);
-  binding::SignalCheck signals;  // a 128-bit division a step with a large prime
+  support::SignalCheck signals;  // a 128-bit division a step with a large prime
 
   std::uint64_t h = 1;  // 256^(m-1) mod prime, left unreduced when m = 1
   for (std::size_t i = 1; i < m; ++i) {
@@ -188,7 +191,7 @@ Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
 
   Positions matches;
   const std::size_t last_start = n - m;
-  binding::SignalCheck compares = window_signal_check(m);  // when many windows hash alike
+  support::SignalCheck compares = window_signal_check(m);  // when many windows hash alike
   for (std::size_t i = 0;; ++i) {
     signals.tick();
     if (pattern_hash == text_hash) {
@@ -203,27 +206,4 @@ Positions rabin_karp_search(Bytes text, Bytes pattern, std::uint64_t prime) {
   return matches;
 }
 
-}  // namespace
-
-const binding::Function exports::BrutalForceSearch = binding::function<"BrutalForceSearch", &brute_force_search,
-                                                                        "text", "pattern">(
-    "Perform brute force substring search.\n\n# Arguments\n\n* `text` - The text to search within.\n* `pattern` - "
-    "The pattern to search for.\n\n# Returns\n\nReturns the index of the first occurrence of `pattern` in `text`, or "
-    "`-1` if not found.");
-
-const binding::Function exports::KMPSearch = binding::function<"KMPSearch", &kmp_search, "text", "pattern">(
-    "Returns a vector of indices where the pattern matches in the text using KMP algorithm.\n\n# Arguments\n\n* "
-    "`text` - The text to search for the pattern.\n* `pattern` - The pattern to search for in the text.\n\n# "
-    "Returns\n\nA Python list containing the indices where the pattern matches in the text.");
-
-const binding::Function exports::BoyerMooreSearch =
-    binding::function<"BoyerMooreSearch", &boyer_moore_search, "text", "pattern">(
-        "Implements the Boyer-Moore string search algorithm.");
-
-const binding::Function exports::RabinKarpSearch =
-    binding::function<"RabinKarpSearch", &rabin_karp_search, "text", "pattern", "prime">(
-        "Rabin-Karp algorithm for substring search.\n\n# Arguments\n\n* `text` - The text in which to search for the "
-        "pattern.\n* `pattern` - The pattern to search for.\n* `prime` - A prime number to use for hashing.\n\n# "
-        "Returns\n\nA list of starting indices where the pattern is found in the text.");
-
-}  // namespace quillmere
+}  // namespace quillmere::strings

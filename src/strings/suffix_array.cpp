@@ -1,4 +1,5 @@
-// The suffix array of a text's UTF-8 bytes, with pattern search.
+#include "strings/suffix_array.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -6,15 +7,13 @@
 #include <cstring>
 #include <limits>
 #include <span>
-#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/signals.hpp"
 
-namespace quillmere {
+namespace quillmere::strings {
 namespace {
 
 // SA-IS (Nong, Zhang and Chan) in the suffix array's own memory: besides the
@@ -30,7 +29,7 @@ class InducedSort {
   // sa[0, n), which holds zeros on entry; sa[n, n + spare) is scratch. A
   // suffix that is a prefix of another comes first: a sentinel below every
   // symbol ends the text.
-  static void run(const Symbol* s, Index* sa, Index n, Index spare, Index alphabet, binding::SignalCheck& signals) {
+  static void run(const Symbol* s, Index* sa, Index n, Index spare, Index alphabet, support::SignalCheck& signals) {
     if (n <= 2) {
       if (n == 2 && s[0] < s[1]) {
         sa[0] = 0, sa[1] = 1;
@@ -272,79 +271,52 @@ class InducedSort {
   std::span<Index> counts_;
 };
 
+template <class Index>
+std::vector<Index> sorted_suffixes(std::string_view text) {
+  std::vector<Index> sa(text.size());
+  support::SignalCheck signals(1);  // checked between passes, each linear in the length
+  InducedSort<Index, std::uint8_t>::run(reinterpret_cast<const std::uint8_t*>(text.data()), sa.data(),
+                                        static_cast<Index>(text.size()), 0, 256, signals);
+  return sa;
+}
+
 }  // namespace
 
-// The start of every suffix of the text's bytes in increasing byte-wise
-// order; a suffix that is a prefix of another comes first.
-class SuffixArray {
- public:
-  explicit SuffixArray(std::string_view text) : text_(text), sa_(build(text_)) {}
+SuffixArray::SuffixArray(std::string_view text) : text_(text), sa_(build(text_)) {}
 
-  std::vector<std::uint64_t> get_suffix_array() const {
-    return std::visit([](const auto& sa) { return std::vector<std::uint64_t>(sa.begin(), sa.end()); }, sa_);
+std::vector<std::uint64_t> SuffixArray::get_suffix_array() const {
+  return std::visit([](const auto& sa) { return std::vector<std::uint64_t>(sa.begin(), sa.end()); }, sa_);
+}
+
+// The first suffix not below `pattern`, then on while they begin with it.
+std::vector<std::uint64_t> SuffixArray::search(std::string_view pattern) const {
+  const std::string_view text = text_;
+  const auto below = [&](std::size_t start) {
+    const std::string_view suffix = text.substr(start);
+    const int order = std::memcmp(suffix.data(), pattern.data(), std::min(suffix.size(), pattern.size()));
+    return order < 0 || (order == 0 && suffix.size() < pattern.size());
+  };
+  // Each match compares the whole pattern: about one check per 2^20 bytes compared.
+  const std::size_t matches_per_check = std::max<std::size_t>(1, (std::size_t{1} << 20) / (pattern.size() + 1));
+  support::SignalCheck signals(static_cast<unsigned>(std::bit_floor(matches_per_check)));
+  return std::visit(
+      [&](const auto& sa) {
+        std::vector<std::uint64_t> found;
+        for (auto at = std::partition_point(sa.begin(), sa.end(), below);
+             at != sa.end() && text.substr(*at).starts_with(pattern); ++at) {
+          found.push_back(*at);
+          signals.tick();
+        }
+        return found;
+      },
+      sa_);
+}
+
+SuffixArray::Order SuffixArray::build(std::string_view text) {
+  if (text.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return sorted_suffixes<std::int32_t>(text);
   }
+  return sorted_suffixes<std::int64_t>(text);
+}
 
-  // The starts of the suffixes that begin with `pattern`, in suffix order:
-  // the first suffix not below `pattern`, then on while they begin with it.
-  std::vector<std::uint64_t> search(std::string_view pattern) const {
-    const std::string_view text = text_;
-    const auto below = [&](std::size_t start) {
-      const std::string_view suffix = text.substr(start);
-      const int order = std::memcmp(suffix.data(), pattern.data(), std::min(suffix.size(), pattern.size()));
-      return order < 0 || (order == 0 && suffix.size() < pattern.size());
-    };
-    // Each match compares the whole pattern: about one check per 2^20 bytes compared.
-    const std::size_t matches_per_check = std::max<std::size_t>(1, (std::size_t{1} << 20) / (pattern.size() + 1));
-    binding::SignalCheck signals(static_cast<unsigned>(std::bit_floor(matches_per_check)));
-    return std::visit(
-        [&](const auto& sa) {
-          std::vector<std::uint64_t> found;
-          for (auto at = std::partition_point(sa.begin(), sa.end(), below);
-               at != sa.end() && text.substr(*at).starts_with(pattern); ++at) {
-            found.push_back(*at);
-            signals.tick();
-          }
-          return found;
-        },
-        sa_);
-  }
-
- private:
-  // Offsets in the narrowest type that holds them all (and their complements,
-  // which the construction uses as marks): 4 bytes per byte below 2 GiB.
-  using Order = std::variant<std::vector<std::int32_t>, std::vector<std::int64_t>>;
-
-  template <class Index>
-  static std::vector<Index> sorted_suffixes(std::string_view text) {
-    std::vector<Index> sa(text.size());
-    binding::SignalCheck signals(1);  // checked between passes, each linear in the length
-    InducedSort<Index, std::uint8_t>::run(reinterpret_cast<const std::uint8_t*>(text.data()), sa.data(),
-                                          static_cast<Index>(text.size()), 0, 256, signals);
-    return sa;
-  }
-
-  static Order build(std::string_view text) {
-    if (text.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      return sorted_suffixes<std::int32_t>(text);
-    }
-    return sorted_suffixes<std::int64_t>(text);
-  }
-
-  std::string text_;
-  Order sa_;
-};
-
-template <>
-const binding::ClassDef binding::class_def<SuffixArray> = binding::make_class<SuffixArray>(
-    "SuffixArray", "A struct representing a Suffix Array.",
-    binding::constructor<[](std::string_view text) { return SuffixArray(text); }, "text">(),
-    binding::method<"get_suffix_array", &SuffixArray::get_suffix_array>(
-        "Get the suffix array.\n\nReturns:\n    List[int]: The suffix array as a list of integer indices."),
-    binding::method<"search", &SuffixArray::search, "pattern">(
-        "Perform a binary search to find occurrences of a pattern in the text.\n\nArgs:\n    pattern (str): The "
-        "pattern to search for.\n\nReturns:\n    List[int]: A list of starting positions where the pattern occurs in "
-        "the text."));
-
-const binding::ClassEntry exports::SuffixArray = binding::class_entry<quillmere::SuffixArray>;
-
-}  // namespace quillmere
+}  // namespace quillmere::strings

@@ -1,315 +1,278 @@
-// A map from text keys to text values in a ternary search trie: one node per
-// character (code point), with smaller and larger characters at the same key
-// position to the left and right, and the next position in the middle.
+#include "strings/ternary_search_trie.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
-#include "strings/trie_surface.hpp"
+#include "support/checked.hpp"
+#include "support/signals.hpp"
+#include "support/text.hpp"
 
-namespace quillmere {
-// Nodes live in one array and link by index: every walk is a loop and the
-// release is the array's, so neither a long key nor a long left or right
-// chain deepens the native stack. An allocation that fails leaves the trie as
-// it was, but for nodes without a value, which no result shows.
-//
-// No result depends on the shape of a sibling group (the characters tried at
-// one key position, joined by left and right links), so each is kept a
-// balanced search tree whatever the order of insertion: an AVL tree, made
-// perfectly balanced again at each layout.
-class TernarySearchTrie {
- public:
-  // The empty key has no place in the trie and is refused before any change.
-  void insert(std::string_view key, std::string_view value) {
-    if (key.empty()) binding::fault("called `Option::unwrap()` on a `None` value");
-    if (nodes_.size() >= next_layout_) lay_out();
-    std::size_t at = 0;
-    char32_t c = binding::next_char(key, at);
-    if (root_ == kNone) root_ = new_node(c);
-    std::uint32_t node = root_;
-    std::uint32_t group_above = kNone;  // the node whose middle link leads to the current group
-    GroupPath path;                     // the nodes passed sideways in the current group
-    while (true) {
-      std::uint32_t Node::*link;
-      if (c < nodes_[node].c) {
-        link = &Node::left;
-      } else if (c > nodes_[node].c) {
-        link = &Node::right;
-      } else if (at == key.size()) {
-        break;
-      } else {
-        c = binding::next_char(key, at);
-        link = &Node::middle;
-      }
-      const bool sideways = link != &Node::middle;
-      std::uint32_t next = nodes_[node].*link;
-      if (sideways) {
-        path.nodes[path.length++] = node;
-      } else {
-        group_above = node;
-        path.length = 0;
-      }
-      if (next == kNone) {
-        next = new_node(c);
-        nodes_[node].*link = next;
-        if (sideways) rebalance(group_above, path);
-      }
-      node = next;
+namespace quillmere::strings {
+
+void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
+  if (key.empty()) support::none_unwrapped();
+  if (nodes_.size() >= next_layout_) lay_out();
+  std::size_t at = 0;
+  char32_t c = support::next_char(key, at);
+  if (root_ == kNone) root_ = new_node(c);
+  std::uint32_t node = root_;
+  std::uint32_t group_above = kNone;  // the node whose middle link leads to the current group
+  GroupPath path;                     // the nodes passed sideways in the current group
+  while (true) {
+    std::uint32_t Node::*link;
+    if (c < nodes_[node].c) {
+      link = &Node::left;
+    } else if (c > nodes_[node].c) {
+      link = &Node::right;
+    } else if (at == key.size()) {
+      break;
+    } else {
+      c = support::next_char(key, at);
+      link = &Node::middle;
     }
-    values_.store(nodes_[node].value, value);
-  }
-
-  std::optional<std::string_view> search(std::string_view key) const {
-    const std::uint32_t node = find(key);
-    if (node == kNone || nodes_[node].value == kNone) return std::nullopt;
-    return values_[nodes_[node].value];
-  }
-
-  // Every stored key that starts with `prefix`: the prefix itself when it is
-  // stored, then each key below the node that matched its last character.
-  PrefixMatches keys_with_prefix(std::string_view prefix) const {
-    PrefixMatches found;
-    std::uint32_t subtree = root_;
-    if (!prefix.empty()) {
-      const std::uint32_t node = find(prefix);
-      if (node == kNone) return found;
-      if (nodes_[node].value != kNone) found.entries.emplace_back(prefix, values_[nodes_[node].value]);
-      subtree = nodes_[node].middle;
+    const bool sideways = link != &Node::middle;
+    std::uint32_t next = nodes_[node].*link;
+    if (sideways) {
+      path.nodes[path.length++] = node;
+    } else {
+      group_above = node;
+      path.length = 0;
     }
-    if (subtree == kNone) return found;
+    if (next == kNone) {
+      next = new_node(c);
+      nodes_[node].*link = next;
+      if (sideways) rebalance(group_above, path);
+    }
+    node = next;
+  }
+  values_.store(nodes_[node].value, value);
+}
 
-    // Each pending node with the byte length of the key spelled above it;
-    // key[0..length) holds that text whenever the node is taken.
-    struct Pending {
-      std::uint32_t node;
-      std::size_t length;
-    };
-    std::string key(prefix);
-    std::vector<Pending> pending{{subtree, key.size()}};
-    while (!pending.empty()) {
-      const auto [index, length] = pending.back();
+std::optional<std::string_view> TernarySearchTrie::search(std::string_view key) const {
+  const std::uint32_t node = find(key);
+  if (node == kNone || nodes_[node].value == kNone) return std::nullopt;
+  return values_[nodes_[node].value];
+}
+
+PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const {
+  PrefixMatches found;
+  std::uint32_t subtree = root_;
+  if (!prefix.empty()) {
+    const std::uint32_t node = find(prefix);
+    if (node == kNone) return found;
+    if (nodes_[node].value != kNone) found.entries.emplace_back(prefix, values_[nodes_[node].value]);
+    subtree = nodes_[node].middle;
+  }
+  if (subtree == kNone) return found;
+
+  // Each node with the byte length of the key spelled above it;
+  // key[0..length) holds that text whenever the node is taken.
+  struct Pending {
+    std::uint32_t node;
+    std::size_t length;
+  };
+  std::string key(prefix);
+  std::vector<Pending> pending;
+  support::SignalCheck signals;
+  for (Pending next{subtree, key.size()};;) {
+    signals.tick();
+    const Node& node = nodes_[next.node];
+    key.resize(next.length);
+    support::append_utf8(key, node.c);
+    if (node.value != kNone) found.entries.emplace_back(key, values_[node.value]);
+    if (node.right != kNone) pending.push_back({node.right, next.length});
+    if (node.left != kNone) pending.push_back({node.left, next.length});
+    // The middle subtree is taken first, while key still ends with this character.
+    if (node.middle != kNone) {
+      next = {node.middle, key.size()};
+    } else if (!pending.empty()) {
+      next = pending.back();
       pending.pop_back();
-      const Node& node = nodes_[index];
-      key.resize(length);
-      binding::append_utf8(key, node.c);
-      if (node.value != kNone) found.entries.emplace_back(key, values_[node.value]);
-      // The middle subtree is taken first, while key still ends with this character.
-      if (node.right != kNone) pending.push_back({node.right, length});
-      if (node.left != kNone) pending.push_back({node.left, length});
-      if (node.middle != kNone) pending.push_back({node.middle, key.size()});
+    } else {
+      break;
     }
-    return found;
   }
+  return found;
+}
 
- private:
+// An index for a new element; past 2^32 - 1 elements memory is out in practice.
+std::uint32_t TernarySearchTrie::new_node(char32_t c) {
+  const std::uint32_t index = checked_index(nodes_.size());
+  heights_.resize(index + 1, 1);  // longer than nodes_ only after a push that failed
+  nodes_.push_back(Node{c});
+  return index;
+}
 
-  struct Node {
-    char32_t c;
-    std::uint32_t left = kNone;
-    std::uint32_t middle = kNone;
-    std::uint32_t right = kNone;
-    std::uint32_t value = kNone;  // index into values_
-  };
+// The link that leads to the group below `above` (the root's group for kNone).
+std::uint32_t& TernarySearchTrie::group_root(std::uint32_t above) {
+  return above == kNone ? root_ : nodes_[above].middle;
+}
 
-  // An index for a new element; past 2^32 - 1 elements memory is out in practice.
-  std::uint32_t new_node(char32_t c) {
-    const std::uint32_t index = checked_index(nodes_.size());
-    heights_.resize(index + 1, 1);  // longer than nodes_ only after a push that failed
-    nodes_.push_back(Node{c});
-    return index;
-  }
+// Heights count levels of a group's subtree, by left and right links only.
+int TernarySearchTrie::height(std::uint32_t node) const { return node == kNone ? 0 : heights_[node]; }
 
-  // The ancestors of a node in its group, from the group's root. An AVL tree
-  // of fewer than 2^32 nodes is at most 46 levels high.
-  struct GroupPath {
-    std::array<std::uint32_t, 48> nodes;
-    std::size_t length = 0;
-  };
+void TernarySearchTrie::update_height(std::uint32_t node) {
+  heights_[node] = static_cast<std::uint8_t>(1 + std::max(height(nodes_[node].left), height(nodes_[node].right)));
+}
 
-  // The link that leads to the group below `above` (the root's group for kNone).
-  std::uint32_t& group_root(std::uint32_t above) { return above == kNone ? root_ : nodes_[above].middle; }
+// Turns the subtree of `top` towards its lighter side; returns the new top.
+std::uint32_t TernarySearchTrie::rotate(std::uint32_t top, std::uint32_t Node::*heavy, std::uint32_t Node::*light) {
+  const std::uint32_t up = nodes_[top].*heavy;
+  nodes_[top].*heavy = nodes_[up].*light;
+  nodes_[up].*light = top;
+  update_height(top);
+  update_height(up);
+  return up;
+}
 
-  // Heights count levels of a group's subtree, by left and right links only.
-  int height(std::uint32_t node) const { return node == kNone ? 0 : heights_[node]; }
-  void update_height(std::uint32_t node) {
-    heights_[node] = static_cast<std::uint8_t>(1 + std::max(height(nodes_[node].left), height(nodes_[node].right)));
-  }
-
-  // Turns the subtree of `top` towards its lighter side; returns the new top.
-  std::uint32_t rotate(std::uint32_t top, std::uint32_t Node::*heavy, std::uint32_t Node::*light) {
-    const std::uint32_t up = nodes_[top].*heavy;
-    nodes_[top].*heavy = nodes_[up].*light;
-    nodes_[up].*light = top;
+// After a leaf was added below path.nodes[length - 1]: updates the heights
+// upwards and rotates at the first node out of balance, which restores the
+// subtree's height, so nothing above it changes.
+void TernarySearchTrie::rebalance(std::uint32_t group_above, const GroupPath& path) {
+  for (std::size_t k = path.length; k-- > 0;) {
+    const std::uint32_t top = path.nodes[k];
+    const int balance = height(nodes_[top].left) - height(nodes_[top].right);
+    if (balance > 1 || balance < -1) {
+      const auto heavy = balance > 1 ? &Node::left : &Node::right;
+      const auto light = balance > 1 ? &Node::right : &Node::left;
+      const std::uint32_t child = nodes_[top].*heavy;
+      if (height(nodes_[child].*light) > height(nodes_[child].*heavy)) {
+        nodes_[top].*heavy = rotate(child, light, heavy);
+      }
+      const std::uint32_t turned = rotate(top, heavy, light);
+      if (k == 0) {
+        group_root(group_above) = turned;
+      } else {
+        Node& parent = nodes_[path.nodes[k - 1]];
+        (parent.left == top ? parent.left : parent.right) = turned;
+      }
+      return;
+    }
+    const int before = heights_[top];
     update_height(top);
-    update_height(up);
-    return up;
+    if (heights_[top] == before) return;
   }
+}
 
-  // After a leaf was added below path.nodes[length - 1]: updates the heights
-  // upwards and rotates at the first node out of balance, which restores the
-  // subtree's height, so nothing above it changes.
-  void rebalance(std::uint32_t group_above, const GroupPath& path) {
-    for (std::size_t k = path.length; k-- > 0;) {
-      const std::uint32_t top = path.nodes[k];
-      const int balance = height(nodes_[top].left) - height(nodes_[top].right);
-      if (balance > 1 || balance < -1) {
-        const auto heavy = balance > 1 ? &Node::left : &Node::right;
-        const auto light = balance > 1 ? &Node::right : &Node::left;
-        const std::uint32_t child = nodes_[top].*heavy;
-        if (height(nodes_[child].*light) > height(nodes_[child].*heavy)) {
-          nodes_[top].*heavy = rotate(child, light, heavy);
-        }
-        const std::uint32_t turned = rotate(top, heavy, light);
-        if (k == 0) {
-          group_root(group_above) = turned;
-        } else {
-          Node& parent = nodes_[path.nodes[k - 1]];
-          (parent.left == top ? parent.left : parent.right) = turned;
-        }
-        return;
-      }
-      const int before = heights_[top];
-      update_height(top);
-      if (heights_[top] == before) return;
+// Relinks the nodes under `top` by left and right links as a perfectly
+// balanced search tree and returns its root. Everything is allocated
+// before the first link changes.
+std::uint32_t TernarySearchTrie::balanced(std::uint32_t top, std::vector<std::uint32_t>& sorted,
+                                          std::vector<std::uint32_t>& pending) {
+  if (nodes_[top].left == kNone && nodes_[top].right == kNone) return top;  // most groups below the top levels
+  sorted.clear();
+  pending.clear();
+  for (std::uint32_t node = top; node != kNone || !pending.empty();) {
+    if (node != kNone) {
+      pending.push_back(node);
+      node = nodes_[node].left;
+    } else {
+      sorted.push_back(pending.back());
+      pending.pop_back();
+      node = nodes_[sorted.back()].right;
     }
   }
-
-  // Relinks the nodes under `top` by left and right links as a perfectly
-  // balanced search tree and returns its root. Everything is allocated
-  // before the first link changes.
-  std::uint32_t balanced(std::uint32_t top, std::vector<std::uint32_t>& sorted, std::vector<std::uint32_t>& pending) {
-    if (nodes_[top].left == kNone && nodes_[top].right == kNone) return top;  // most groups below the top levels
-    sorted.clear();
-    pending.clear();
-    for (std::uint32_t node = top; node != kNone || !pending.empty();) {
-      if (node != kNone) {
-        pending.push_back(node);
-        node = nodes_[node].left;
-      } else {
-        sorted.push_back(pending.back());
-        pending.pop_back();
-        node = nodes_[sorted.back()].right;
-      }
+  // Each range of `sorted` is rooted at its middle, which makes its height
+  // the bit width of its size; the pending ranges are one per level at
+  // most, and fewer than 2^32 nodes make 33 levels.
+  struct Range {
+    std::size_t begin, end;
+    std::uint32_t* link;
+  };
+  std::array<Range, 64> ranges;
+  std::uint32_t root = kNone;
+  std::size_t count = 0;
+  ranges[count++] = {0, sorted.size(), &root};
+  while (count > 0) {
+    const Range range = ranges[--count];
+    if (range.begin == range.end) {
+      *range.link = kNone;
+      continue;
     }
-    // Each range of `sorted` is rooted at its middle, which makes its height
-    // the bit width of its size; the pending ranges are one per level at
-    // most, and fewer than 2^32 nodes make 33 levels.
-    struct Range {
-      std::size_t begin, end;
-      std::uint32_t* link;
-    };
-    std::array<Range, 64> ranges;
-    std::uint32_t root = kNone;
-    std::size_t count = 0;
-    ranges[count++] = {0, sorted.size(), &root};
-    while (count > 0) {
-      const Range range = ranges[--count];
-      if (range.begin == range.end) {
-        *range.link = kNone;
-        continue;
-      }
-      const std::size_t middle = range.begin + (range.end - range.begin) / 2;
-      Node& node = nodes_[sorted[middle]];
-      *range.link = sorted[middle];
-      heights_[sorted[middle]] = static_cast<std::uint8_t>(std::bit_width(range.end - range.begin));
-      ranges[count++] = {middle + 1, range.end, &node.right};
-      ranges[count++] = {range.begin, middle, &node.left};
-    }
-    return root;
+    const std::size_t middle = range.begin + (range.end - range.begin) / 2;
+    Node& node = nodes_[sorted[middle]];
+    *range.link = sorted[middle];
+    heights_[sorted[middle]] = static_cast<std::uint8_t>(std::bit_width(range.end - range.begin));
+    ranges[count++] = {middle + 1, range.end, &node.right};
+    ranges[count++] = {range.begin, middle, &node.left};
   }
+  return root;
+}
 
-  // Balances every group and renumbers the nodes so that each group lies
-  // together, breadth first, and the groups below it follow depth first. The
-  // nodes near the root that every walk visits then share a few cache lines
-  // instead of one line each. Run whenever the trie has doubled, it costs
-  // O(1) amortized per node.
-  void lay_out() {
-    std::vector<std::uint32_t> order;  // old indices in their new order
-    order.reserve(nodes_.size());
-    std::vector<std::uint32_t> groups{kNone}, middles;  // the nodes above the groups still to place
-    std::vector<std::uint32_t> sorted, pending;
-    while (!groups.empty()) {
-      const std::size_t group_start = order.size();
-      std::uint32_t& group = group_root(groups.back());
-      groups.pop_back();
-      group = balanced(group, sorted, pending);
-      order.push_back(group);
-      for (std::size_t i = group_start; i < order.size(); ++i) {
-        const Node& node = nodes_[order[i]];
-        if (node.left != kNone) order.push_back(node.left);
-        if (node.right != kNone) order.push_back(node.right);
-      }
-      middles.clear();
-      for (std::size_t i = group_start; i < order.size(); ++i) {
-        if (nodes_[order[i]].middle != kNone) middles.push_back(order[i]);
-      }
-      groups.insert(groups.end(), middles.rbegin(), middles.rend());
+// Balances every group and renumbers the nodes so that each group lies
+// together, breadth first, and the groups below it follow depth first. The
+// nodes near the root that every walk visits then share a few cache lines
+// instead of one line each. Run whenever the trie has doubled, it costs
+// O(1) amortized per node.
+void TernarySearchTrie::lay_out() {
+  std::vector<std::uint32_t> order;  // old indices in their new order
+  order.reserve(nodes_.size());
+  std::vector<std::uint32_t> groups{kNone}, middles;  // the nodes above the groups still to place
+  std::vector<std::uint32_t> sorted, pending;
+  while (!groups.empty()) {
+    const std::size_t group_start = order.size();
+    std::uint32_t& group = group_root(groups.back());
+    groups.pop_back();
+    group = balanced(group, sorted, pending);
+    order.push_back(group);
+    for (std::size_t i = group_start; i < order.size(); ++i) {
+      const Node& node = nodes_[order[i]];
+      if (node.left != kNone) order.push_back(node.left);
+      if (node.right != kNone) order.push_back(node.right);
     }
-    std::vector<std::uint32_t> renumbered(nodes_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) renumbered[order[i]] = static_cast<std::uint32_t>(i);
-    const auto link = [&](std::uint32_t old) { return old == kNone ? kNone : renumbered[old]; };
-    std::vector<Node> laid;
-    laid.reserve(nodes_.capacity());
-    std::vector<std::uint8_t> laid_heights;
-    laid_heights.reserve(heights_.capacity());
-    for (std::uint32_t old : order) {
-      const Node& node = nodes_[old];
-      laid.push_back(Node{node.c, link(node.left), link(node.middle), link(node.right), node.value});
-      laid_heights.push_back(heights_[old]);
+    middles.clear();
+    for (std::size_t i = group_start; i < order.size(); ++i) {
+      if (nodes_[order[i]].middle != kNone) middles.push_back(order[i]);
     }
-    nodes_ = std::move(laid);
-    heights_ = std::move(laid_heights);
-    root_ = 0;
-    next_layout_ = 2 * nodes_.size();
+    groups.insert(groups.end(), middles.rbegin(), middles.rend());
   }
-
-  // The node where a non-empty `key` ends, or kNone; the empty key is stored nowhere.
-  std::uint32_t find(std::string_view key) const {
-    if (key.empty()) return kNone;
-    std::size_t at = 0;
-    char32_t c = binding::next_char(key, at);
-    std::uint32_t node = root_;
-    while (node != kNone) {
-      const Node& here = nodes_[node];
-      if (c != here.c) {
-        // Masked rather than chosen: GCC turns the choice into a branch, which
-        // mispredicts at every other sibling.
-        const std::uint32_t smaller = 0u - static_cast<std::uint32_t>(c < here.c);
-        node = (here.left & smaller) | (here.right & ~smaller);
-      } else if (at == key.size()) {
-        return node;
-      } else {
-        c = binding::next_char(key, at);
-        node = here.middle;
-      }
-    }
-    return kNone;
+  std::vector<std::uint32_t> renumbered(nodes_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) renumbered[order[i]] = static_cast<std::uint32_t>(i);
+  const auto link = [&](std::uint32_t old) { return old == kNone ? kNone : renumbered[old]; };
+  std::vector<Node> laid;
+  laid.reserve(nodes_.capacity());
+  std::vector<std::uint8_t> laid_heights;
+  laid_heights.reserve(heights_.capacity());
+  for (std::uint32_t old : order) {
+    const Node& node = nodes_[old];
+    laid.push_back(Node{node.c, link(node.left), link(node.middle), link(node.right), node.value});
+    laid_heights.push_back(heights_[old]);
   }
+  nodes_ = std::move(laid);
+  heights_ = std::move(laid_heights);
+  root_ = 0;
+  next_layout_ = 2 * nodes_.size();
+}
 
-  std::uint32_t root_ = kNone;
-  std::vector<Node> nodes_;
-  std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
-  std::vector<std::uint8_t> heights_;  // of each node's group subtree; apart, as lookups never read them
-  TrieValues values_;
-};
+// The node where a non-empty `key` ends, or kNone; the empty key is stored nowhere.
+std::uint32_t TernarySearchTrie::find(std::string_view key) const {
+  if (key.empty()) return kNone;
+  std::size_t at = 0;
+  char32_t c = support::next_char(key, at);
+  std::uint32_t node = root_;
+  while (node != kNone) {
+    const Node& here = nodes_[node];
+    if (c != here.c) {
+      // Masked rather than chosen: GCC turns the choice into a branch, which
+      // mispredicts at every other sibling.
+      const std::uint32_t smaller = 0u - static_cast<std::uint32_t>(c < here.c);
+      node = (here.left & smaller) | (here.right & ~smaller);
+    } else if (at == key.size()) {
+      return node;
+    } else {
+      c = support::next_char(key, at);
+      node = here.middle;
+    }
+  }
+  return kNone;
+}
 
-template <>
-const binding::ClassDef binding::class_def<TernarySearchTrie> = binding::make_class<TernarySearchTrie>(
-    "TernarySearchTrie", "A Ternary Search Trie data structure.",
-    binding::constructor<[] { return TernarySearchTrie{}; }>(),
-    binding::method<"insert", &TernarySearchTrie::insert, "key", "value">(kTrieInsertDoc),
-    binding::method<"search", &TernarySearchTrie::search, "key">(kTrieSearchDoc),
-    binding::method<"keys_with_prefix", &TernarySearchTrie::keys_with_prefix, "prefix">(kTriePrefixDoc));
-
-const binding::ClassEntry exports::TernarySearchTrie = binding::class_entry<quillmere::TernarySearchTrie>;
-
-}  // namespace quillmere
+}  // namespace quillmere::strings

@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/text.hpp"
+#include "support/dict_entries.hpp"
 
-// What the two tries share: their value store and numbering, the result of a
-// prefix query and the docstrings of their methods.
-namespace quillmere {
+// What the two tries share: their value store and numbering, and the result
+// of a prefix query.
+namespace quillmere::strings {
 
 // The entries that a prefix query found, each stored key once, with views of
 // the values in the trie; they become a dict while the trie is still borrowed.
-using PrefixMatches = binding::DictEntries<std::string, std::string_view>;
+using PrefixMatches = support::DictEntries<std::string, std::string_view>;
 
 // Nodes and values are numbered in 32 bits; running out of numbers is running
 // out of memory.
@@ -46,14 +46,4 @@ class TrieValues {
   std::vector<std::string> values_;
 };
 
-inline constexpr const char* kTrieInsertDoc =
-    "Insert a key-value pair into the trie.\n\nArgs:\n    key (str): The key to insert.\n    value (str): The value "
-    "associated with the key.";
-inline constexpr const char* kTrieSearchDoc =
-    "Search for a key in the trie.\n\nArgs:\n    key (str): The key to search for.\n\nReturns:\n    Optional[str]: "
-    "The value associated with the key, or None if not found.";
-inline constexpr const char* kTriePrefixDoc =
-    "Get all key-value pairs in the trie with a given prefix.\n\nArgs:\n    prefix (str): The prefix to search "
-    "for.\n\nReturns:\n    Dict[str, str]: A dictionary of key-value pairs with the given prefix.";
-
-}  // namespace quillmere
+}  // namespace quillmere::strings

@@ -1,0 +1,68 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "strings/trie_values.hpp"
+
+namespace quillmere::strings {
+
+// A map from text keys to text values in a ternary search trie: one node per
+// character (code point), with smaller and larger characters at the same key
+// position to the left and right, and the next position in the middle.
+//
+// Nodes live in one array and link by index: every walk is a loop and the
+// release is the array's, so neither a long key nor a long left or right
+// chain deepens the native stack. An allocation that fails leaves the trie as
+// it was, but for nodes without a value, which no result shows.
+//
+// No result depends on the shape of a sibling group (the characters tried at
+// one key position, joined by left and right links), so each is kept a
+// balanced search tree whatever the order of insertion: an AVL tree, made
+// perfectly balanced again at each layout.
+class TernarySearchTrie {
+ public:
+  // The empty key has no place in the trie and is refused before any change.
+  void insert(std::string_view key, std::string_view value);
+  std::optional<std::string_view> search(std::string_view key) const;
+  // Every stored key that starts with `prefix`: the prefix itself when it is
+  // stored, then each key below the node that matched its last character.
+  PrefixMatches keys_with_prefix(std::string_view prefix) const;
+
+ private:
+  struct Node {
+    char32_t c;
+    std::uint32_t left = kNone;
+    std::uint32_t middle = kNone;
+    std::uint32_t right = kNone;
+    std::uint32_t value = kNone;  // index into values_
+  };
+
+  // The ancestors of a node in its group, from the group's root. An AVL tree
+  // of fewer than 2^32 nodes is at most 46 levels high.
+  struct GroupPath {
+    std::array<std::uint32_t, 48> nodes;
+    std::size_t length = 0;
+  };
+
+  std::uint32_t new_node(char32_t c);
+  std::uint32_t& group_root(std::uint32_t above);
+  int height(std::uint32_t node) const;
+  void update_height(std::uint32_t node);
+  std::uint32_t rotate(std::uint32_t top, std::uint32_t Node::*heavy, std::uint32_t Node::*light);
+  void rebalance(std::uint32_t group_above, const GroupPath& path);
+  std::uint32_t balanced(std::uint32_t top, std::vector<std::uint32_t>& sorted, std::vector<std::uint32_t>& pending);
+  void lay_out();
+  std::uint32_t find(std::string_view key) const;
+
+  std::uint32_t root_ = kNone;
+  std::vector<Node> nodes_;
+  std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
+  std::vector<std::uint8_t> heights_;  // of each node's group subtree; apart, as lookups never read them
+  TrieValues values_;
+};
+
+}  // namespace quillmere::strings
