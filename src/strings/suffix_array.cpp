@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/platform.hpp"
 #include "support/signals.hpp"
 
 namespace quillmere::strings {
@@ -84,7 +85,7 @@ class InducedSort {
       Index at = m;
       for_each_lms(s, n, [&](Index p) { lms[--at] = p; });
       for (Index i = 0; i < m; ++i) {
-        if (i + kPrefetch < m) __builtin_prefetch(lms + sa[i + kPrefetch]);
+        if (i + kPrefetch < m) QUILLMERE_PREFETCH(lms + sa[i + kPrefetch]);
         sa[i] = lms[sa[i]];
       }
       std::fill(sa + m, sa + n, 0);
@@ -168,7 +169,7 @@ class InducedSort {
     Index at = head[current];
     sa[at++] = s[last - 1] < current ? ~last : last;
     for (Index i = 0; i < n; ++i) {
-      if (const Index ahead = i + kPrefetch < n ? sa[i + kPrefetch] : 0; ahead > 0) __builtin_prefetch(s + ahead - 1);
+      if (const Index ahead = i + kPrefetch < n ? sa[i + kPrefetch] : 0; ahead > 0) QUILLMERE_PREFETCH(s + ahead - 1);
       Index j = sa[i];
       sa[i] = kLmsOnly && j >= 0 ? 0 : ~j;  // the LMS-only scan keeps just the starts of the S-type scan
       if (j > 0) {
@@ -191,7 +192,7 @@ class InducedSort {
     Index* const tail = bounds_.data();
     const Symbol* const s = s_;
     for (Index i = n_ - 1; i >= 0; --i) {
-      if (const Index ahead = i >= kPrefetch ? sa[i - kPrefetch] : 0; ahead > 0) __builtin_prefetch(s + ahead - 1);
+      if (const Index ahead = i >= kPrefetch ? sa[i - kPrefetch] : 0; ahead > 0) QUILLMERE_PREFETCH(s + ahead - 1);
       Index j = sa[i];
       if (j > 0) {
         --j;
@@ -206,8 +207,7 @@ class InducedSort {
   }
 
   // The scans read the symbols before the suffixes they meet, all over the
-  // text: fetching those a few entries ahead hides most of the misses. (In
-  // the loops themselves: GCC drops a helper that only prefetches as pure.)
+  // text: fetching those a few entries ahead hides most of the misses.
   static constexpr Index kPrefetch = 32;
 
   // From the LMS suffixes at their tails, the full order.
@@ -247,8 +247,8 @@ class InducedSort {
     for (Index k = 0; k < m; ++k) {
       if (k + kPrefetch < m) {
         const Index ahead = sa[k + kPrefetch];
-        __builtin_prefetch(sa + m + ahead / 2);
-        __builtin_prefetch(s + ahead);
+        QUILLMERE_PREFETCH(sa + m + ahead / 2);
+        QUILLMERE_PREFETCH(s + ahead);
       }
       const Index p = sa[k];
       const Index length = sa[m + p / 2];

@@ -41,3 +41,7 @@ inline char** frame_names(void* const* frames, int count) { return backtrace_sym
 
 // Promises that a pointer's target is reached through it alone.
 #define QUILLMERE_RESTRICT __restrict
+
+// Asks for the cache line holding `address` ahead of its use. A macro: GCC
+// drops the hint when it is wrapped in a function that does nothing else.
+#define QUILLMERE_PREFETCH(address) __builtin_prefetch(address)
