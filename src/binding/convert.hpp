@@ -167,6 +167,26 @@ T from_python(PyObject* object) {
   }
 }
 
+// The items of a list read with from_python<T>, in list order, each held for
+// as long as this lives so that views into them (text, code points) stay
+// valid whatever runs meanwhile. Read in the call's body, an item's error
+// carries no argument name.
+template <class T>
+struct ListItems {
+  explicit ListItems(ListArg list) {
+    held.reserve(static_cast<std::size_t>(PyList_GET_SIZE(list.object)));
+    values.reserve(held.capacity());
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list.object); ++i) {
+      Ref item = Ref::borrow(PyList_GET_ITEM(list.object, i));
+      values.push_back(from_python<T>(item.get()));
+      held.push_back(std::move(item));
+    }
+  }
+
+  std::vector<Ref> held;
+  std::vector<T> values;
+};
+
 PyObject* text_to_python(std::string_view text);
 PyObject* code_points_to_python(std::u32string_view text);
 PyObject* char_to_python(char32_t c);
