@@ -44,10 +44,11 @@ inline std::int64_t read_i64(PyObject* object) {
   if (PyLong_CheckExact(object)) {
     const auto* number = reinterpret_cast<PyLongObject*>(object);
     if (PyUnstable_Long_IsCompact(number)) return PyUnstable_Long_CompactValue(number);
-    const std::uintptr_t tag = number->long_value.lv_tag;  // digit count, then the sign in the low bits
+    // The tag holds the digit count above its sign field (0 positive, 1 zero, 2 negative).
+    const std::uintptr_t tag = number->long_value.lv_tag;
     if (tag >> _PyLong_NON_SIZE_BITS == 2) {
       const digit* digits = number->long_value.ob_digit;
-      const auto magnitude = static_cast<std::int64_t>(digits[0]) | static_cast<std::int64_t>(digits[1]) << PyLong_SHIFT;
+      const std::int64_t magnitude = digits[0] | static_cast<std::int64_t>(digits[1]) << PyLong_SHIFT;
       return (tag & _PyLong_SIGN_MASK) == 2 ? -magnitude : magnitude;
     }
   }

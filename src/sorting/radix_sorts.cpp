@@ -23,12 +23,23 @@ constexpr std::uint32_t power_of_ten(unsigned exponent) {
   return value;
 }
 
-// One stable counting pass on the digit at `Exp`; a constant divisor lets
-// the compiler multiply instead of divide.
+using DigitCounts = std::array<std::size_t, 10>;
+
+// The digit counts of every place a sort needs, in one read of the values: a
+// pass only permutes them, so each place's counts still hold when its pass
+// comes. Constant divisors let the compiler multiply instead of divide.
+template <std::size_t... Place>
+void count_digits(std::span<const std::uint32_t> arr, std::size_t places, std::span<DigitCounts> counts,
+                  std::index_sequence<Place...>) {
+  for (std::uint32_t num : arr) {
+    ((Place < places ? void(++counts[Place][num / power_of_ten(Place) % 10]) : void()), ...);
+  }
+}
+
+// One stable counting pass on the digit at `Exp`, given that digit's counts.
 template <std::uint32_t Exp>
-void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output, support::SignalCheck& signals) {
-  std::array<std::size_t, 10> count{};
-  for (std::uint32_t num : arr) ++count[num / Exp % 10];
+void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output, DigitCounts count,
+              support::SignalCheck& signals) {
   for (std::size_t i = 1; i < 10; ++i) count[i] += count[i - 1];
   // Backwards in blocks, one signal check step each, so the loop over values stays as it is.
   constexpr std::size_t kBlock = 4096;
@@ -40,7 +51,8 @@ void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> outpu
   }
 }
 
-using LsdPass = void (*)(std::span<const std::uint32_t>, std::span<std::uint32_t>, support::SignalCheck&);
+using LsdPass = void (*)(std::span<const std::uint32_t>, std::span<std::uint32_t>, DigitCounts,
+                         support::SignalCheck&);
 
 template <std::size_t... Place>
 constexpr std::array<LsdPass, sizeof...(Place)> lsd_passes(std::index_sequence<Place...>) {
@@ -48,7 +60,8 @@ constexpr std::array<LsdPass, sizeof...(Place)> lsd_passes(std::index_sequence<P
 }
 
 // 10^9 is the highest decimal place of a 32-bit value.
-constexpr auto kLsdPasses = lsd_passes(std::make_index_sequence<10>{});
+constexpr std::size_t kLsdPlaces = 10;
+constexpr auto kLsdPasses = lsd_passes(std::make_index_sequence<kLsdPlaces>{});
 
 // --- MSD radix sort of UTF-8 strings ----------------------------------------
 
@@ -145,12 +158,15 @@ void radix_quicksort_views(std::span<std::u32string_view> arr) {
 std::vector<std::uint32_t> lsd_radix_sort(std::vector<std::uint32_t> arr) {
   if (arr.empty()) return arr;
   const std::uint32_t max_value = *std::max_element(arr.begin(), arr.end());
-  std::vector<std::uint32_t> output(arr.size());
   // 64 bits: the step past 10^9 must not wrap around.
-  std::size_t place = 0;
+  std::size_t places = 0;
+  for (std::uint64_t exp = 1; exp <= max_value; exp *= 10) ++places;
+  std::array<DigitCounts, kLsdPlaces> counts{};
+  count_digits(arr, places, counts, std::make_index_sequence<kLsdPlaces>{});
+  std::vector<std::uint32_t> output(arr.size());
   support::SignalCheck signals(16);
-  for (std::uint64_t exp = 1; exp <= max_value; exp *= 10) {
-    kLsdPasses[place++](arr, output, signals);
+  for (std::size_t place = 0; place < places; ++place) {
+    kLsdPasses[place](arr, output, counts[place], signals);
     arr.swap(output);
   }
   return arr;
