@@ -37,11 +37,20 @@ struct StrArg {
 
 std::int64_t read_long(PyObject* object);
 
-// The common small int is read in place; anything else goes through the
-// interpreter's conversion (bool, __index__, big ints and their errors).
+// Exact ints of one or two digits (every 32-bit value is one) are read in
+// place; anything else goes through the interpreter's conversion (bool,
+// __index__, big ints and their errors).
 inline std::int64_t read_i64(PyObject* object) {
-  if (PyLong_CheckExact(object) && PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(object))) {
-    return PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(object));
+  if (PyLong_CheckExact(object)) {
+    const auto* number = reinterpret_cast<PyLongObject*>(object);
+    if (PyUnstable_Long_IsCompact(number)) return PyUnstable_Long_CompactValue(number);
+    // The tag holds the digit count above its sign field (0 positive, 1 zero, 2 negative).
+    const std::uintptr_t tag = number->long_value.lv_tag;
+    if (tag >> _PyLong_NON_SIZE_BITS == 2) {
+      const digit* digits = number->long_value.ob_digit;
+      const std::int64_t magnitude = digits[0] | static_cast<std::int64_t>(digits[1]) << PyLong_SHIFT;
+      return (tag & _PyLong_SIGN_MASK) == 2 ? -magnitude : magnitude;
+    }
   }
   return read_long(object);
 }
@@ -119,12 +128,34 @@ void for_each_item(PyObject* iterable, Each&& each) {
   }
 }
 
+// The integers of a list, read by index: an exact int is read without
+// running Python code, so only the other items need a reference of their own
+// while they convert.
+template <class T>
+void read_list_integers(PyObject* list, std::vector<T>& result) {
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+    PyObject* item = PyList_GET_ITEM(list, i);
+    if (PyLong_CheckExact(item)) {
+      result.push_back(read_integer<T>(item));
+    } else {
+      Ref held = Ref::borrow(item);
+      result.push_back(from_python<T>(held.get()));
+    }
+  }
+}
+
 template <class T>
 std::vector<T> read_vector(PyObject* object) {
   if (PyUnicode_Check(object)) raise(PyExc_TypeError, "Can't extract `str` to `Vec`");
   check_sequence(object);
   std::vector<T> result;
   if (PyList_CheckExact(object) || PyTuple_CheckExact(object)) result.reserve(Py_SIZE(object));
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char32_t>) {
+    if (PyList_CheckExact(object)) {
+      read_list_integers(object, result);
+      return result;
+    }
+  }
   for_each_item(object, [&](PyObject* item) { result.push_back(from_python<T>(item)); });
   return result;
 }
@@ -166,6 +197,26 @@ T from_python(PyObject* object) {
     return read_instance<T>(object);
   }
 }
+
+// The items of a list read with from_python<T>, in list order, each held for
+// as long as this lives so that views into them (text, code points) stay
+// valid whatever runs meanwhile. Read in the call's body, an item's error
+// carries no argument name.
+template <class T>
+struct ListItems {
+  explicit ListItems(ListArg list) {
+    held.reserve(static_cast<std::size_t>(PyList_GET_SIZE(list.object)));
+    values.reserve(held.capacity());
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list.object); ++i) {
+      Ref item = Ref::borrow(PyList_GET_ITEM(list.object, i));
+      values.push_back(from_python<T>(item.get()));
+      held.push_back(std::move(item));
+    }
+  }
+
+  std::vector<Ref> held;
+  std::vector<T> values;
+};
 
 PyObject* text_to_python(std::string_view text);
 PyObject* code_points_to_python(std::u32string_view text);

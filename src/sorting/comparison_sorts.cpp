@@ -1,72 +1,17 @@
+#include "sorting/comparison_sorts.hpp"
+
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <span>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/signals.hpp"
 
-// Five classic comparison sorts of 32-bit integers. Only the sorted values
-// reach Python, so each is free in how it moves equal values; each keeps its
-// algorithm's shape and cost, and lets Ctrl-C through.
-namespace quillmere {
+namespace quillmere::sorting {
 namespace {
 
-using Values = std::vector<std::int32_t>;
-
-Values selection_sort(Values arr) {
-  binding::SignalCheck signals;
-  const std::size_t n = arr.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    std::size_t min_idx = i;
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (arr[j] < arr[min_idx]) min_idx = j;
-      signals.tick();
-    }
-    std::swap(arr[i], arr[min_idx]);
-  }
-  return arr;
-}
-
-Values insertion_sort(Values arr) {
-  binding::SignalCheck signals;
-  for (std::size_t i = 1; i < arr.size(); ++i) {
-    const std::int32_t key = arr[i];
-    std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) - 1;
-    while (j >= 0 && arr[j] > key) {
-      arr[j + 1] = arr[j];
-      --j;
-      signals.tick();
-    }
-    arr[j + 1] = key;
-  }
-  return arr;
-}
-
-Values shell_sort(Values arr) {
-  binding::SignalCheck signals;
-  const std::size_t n = arr.size();
-  for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
-    for (std::size_t i = gap; i < n; ++i) {
-      const std::int32_t temp = arr[i];
-      std::size_t j = i;
-      while (j >= gap && arr[j - gap] > temp) {
-        arr[j] = arr[j - gap];
-        j -= gap;
-        signals.tick();
-      }
-      arr[j] = temp;
-    }
-  }
-  return arr;
-}
-
 // Lomuto: the last element is the pivot; smaller elements gather on its left.
-std::size_t partition(std::span<std::int32_t> arr, std::size_t low, std::size_t high, binding::SignalCheck& signals) {
+std::size_t partition(std::span<std::int32_t> arr, std::size_t low, std::size_t high, support::SignalCheck& signals) {
   const std::int32_t pivot = arr[high];
   std::size_t i = low;
   for (std::size_t j = low; j < high; ++j) {
@@ -81,7 +26,7 @@ std::size_t partition(std::span<std::int32_t> arr, std::size_t low, std::size_t 
 // stack stays within log2 n frames. Sorted, reversed and all-equal inputs
 // still split one element at a time and take quadratic time; the signal
 // check lets Ctrl-C stop them.
-void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t high, binding::SignalCheck& signals) {
+void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t high, support::SignalCheck& signals) {
   while (low < high) {
     const std::size_t pi = partition(arr, low, high, signals);
     if (pi - low < high - pi) {
@@ -95,17 +40,11 @@ void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t
   }
 }
 
-Values quick_sort(Values arr) {
-  binding::SignalCheck signals;
-  if (arr.size() > 1) quick_sort_helper(arr, 0, arr.size() - 1, signals);
-  return arr;
-}
-
 // Merges arr[left..mid] and arr[mid+1..right]: the left run waits in
 // `scratch`, the right run is read in place ahead of the write position.
 // Ties come from the left run.
 void merge(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::size_t left, std::size_t mid,
-           std::size_t right, binding::SignalCheck& signals) {
+           std::size_t right, support::SignalCheck& signals) {
   const auto left_part = scratch.first(mid - left + 1);
   std::copy(arr.begin() + left, arr.begin() + mid + 1, left_part.begin());
   std::size_t i = 0;
@@ -124,7 +63,7 @@ void merge(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::si
 
 // Top-down; the depth is log2 n.
 void merge_sort_helper(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::size_t left,
-                       std::size_t right, binding::SignalCheck& signals) {
+                       std::size_t right, support::SignalCheck& signals) {
   if (left >= right) return;
   const std::size_t mid = left + (right - left) / 2;
   merge_sort_helper(arr, scratch, left, mid, signals);
@@ -132,28 +71,68 @@ void merge_sort_helper(std::span<std::int32_t> arr, std::span<std::int32_t> scra
   merge(arr, scratch, left, mid, right, signals);
 }
 
+}  // namespace
+
+Values selection_sort(Values arr) {
+  support::SignalCheck signals;
+  const std::size_t n = arr.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t min_idx = i;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (arr[j] < arr[min_idx]) min_idx = j;
+      signals.tick();
+    }
+    std::swap(arr[i], arr[min_idx]);
+  }
+  return arr;
+}
+
+Values insertion_sort(Values arr) {
+  support::SignalCheck signals;
+  for (std::size_t i = 1; i < arr.size(); ++i) {
+    const std::int32_t key = arr[i];
+    std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) - 1;
+    while (j >= 0 && arr[j] > key) {
+      arr[j + 1] = arr[j];
+      --j;
+      signals.tick();
+    }
+    arr[j + 1] = key;
+  }
+  return arr;
+}
+
+Values shell_sort(Values arr) {
+  support::SignalCheck signals;
+  const std::size_t n = arr.size();
+  for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
+    for (std::size_t i = gap; i < n; ++i) {
+      const std::int32_t temp = arr[i];
+      std::size_t j = i;
+      while (j >= gap && arr[j - gap] > temp) {
+        arr[j] = arr[j - gap];
+        j -= gap;
+        signals.tick();
+      }
+      arr[j] = temp;
+    }
+  }
+  return arr;
+}
+
+Values quick_sort(Values arr) {
+  support::SignalCheck signals;
+  if (arr.size() > 1) quick_sort_helper(arr, 0, arr.size() - 1, signals);
+  return arr;
+}
+
 Values merge_sort(Values arr) {
   if (arr.size() > 1) {
     Values scratch((arr.size() + 1) / 2);  // the longest left run
-    binding::SignalCheck signals;
+    support::SignalCheck signals;
     merge_sort_helper(arr, scratch, 0, arr.size() - 1, signals);
   }
   return arr;
 }
 
-std::string sort_doc(const char* algorithm) {
-  return std::string("Sorts the array using the ") + algorithm +
-         " Sort algorithm.\n\n# Arguments\n\n* `arr` - The array to be sorted.\n\n# Returns\n\nThe sorted array.";
-}
-
-}  // namespace
-
-const binding::Function exports::Selection =
-    binding::function<"Selection", &selection_sort, "arr">(sort_doc("Selection").c_str());
-const binding::Function exports::Insertion =
-    binding::function<"Insertion", &insertion_sort, "arr">(sort_doc("Insertion").c_str());
-const binding::Function exports::Shell = binding::function<"Shell", &shell_sort, "arr">(sort_doc("Shell").c_str());
-const binding::Function exports::Quick = binding::function<"Quick", &quick_sort, "arr">(sort_doc("Quick").c_str());
-const binding::Function exports::Merge = binding::function<"Merge", &merge_sort, "arr">(sort_doc("Merge").c_str());
-
-}  // namespace quillmere
+}  // namespace quillmere::sorting

@@ -1,21 +1,18 @@
+#include "sorting/radix_sorts.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <span>
-#include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
+#include <variant>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/signals.hpp"
 
 // Sorts by digits and characters rather than by whole-value comparisons:
 // LSD radix on decimal digits, MSD radix on UTF-8 bytes, and three-way radix
 // quicksort on code points.
-namespace quillmere {
+namespace quillmere::sorting {
 namespace {
 
 // --- LSD radix sort of unsigned integers, one decimal digit per pass --------
@@ -26,12 +23,23 @@ constexpr std::uint32_t power_of_ten(unsigned exponent) {
   return value;
 }
 
-// One stable counting pass on the digit at `Exp`; a constant divisor lets
-// the compiler multiply instead of divide.
+using DigitCounts = std::array<std::size_t, 10>;
+
+// The digit counts of every place a sort needs, in one read of the values: a
+// pass only permutes them, so each place's counts still hold when its pass
+// comes. Constant divisors let the compiler multiply instead of divide.
+template <std::size_t... Place>
+void count_digits(std::span<const std::uint32_t> arr, std::size_t places, std::span<DigitCounts> counts,
+                  std::index_sequence<Place...>) {
+  for (std::uint32_t num : arr) {
+    ((Place < places ? void(++counts[Place][num / power_of_ten(Place) % 10]) : void()), ...);
+  }
+}
+
+// One stable counting pass on the digit at `Exp`, given that digit's counts.
 template <std::uint32_t Exp>
-void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output, binding::SignalCheck& signals) {
-  std::array<std::size_t, 10> count{};
-  for (std::uint32_t num : arr) ++count[num / Exp % 10];
+void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output, DigitCounts count,
+              support::SignalCheck& signals) {
   for (std::size_t i = 1; i < 10; ++i) count[i] += count[i - 1];
   // Backwards in blocks, one signal check step each, so the loop over values stays as it is.
   constexpr std::size_t kBlock = 4096;
@@ -43,7 +51,8 @@ void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> outpu
   }
 }
 
-using LsdPass = void (*)(std::span<const std::uint32_t>, std::span<std::uint32_t>, binding::SignalCheck&);
+using LsdPass = void (*)(std::span<const std::uint32_t>, std::span<std::uint32_t>, DigitCounts,
+                         support::SignalCheck&);
 
 template <std::size_t... Place>
 constexpr std::array<LsdPass, sizeof...(Place)> lsd_passes(std::index_sequence<Place...>) {
@@ -51,21 +60,8 @@ constexpr std::array<LsdPass, sizeof...(Place)> lsd_passes(std::index_sequence<P
 }
 
 // 10^9 is the highest decimal place of a 32-bit value.
-constexpr auto kLsdPasses = lsd_passes(std::make_index_sequence<10>{});
-
-std::vector<std::uint32_t> lsd_radix_sort(std::vector<std::uint32_t> arr) {
-  if (arr.empty()) return arr;
-  const std::uint32_t max_value = *std::max_element(arr.begin(), arr.end());
-  std::vector<std::uint32_t> output(arr.size());
-  // 64 bits: the step past 10^9 must not wrap around.
-  std::size_t place = 0;
-  binding::SignalCheck signals(16);
-  for (std::uint64_t exp = 1; exp <= max_value; exp *= 10) {
-    kLsdPasses[place++](arr, output, signals);
-    arr.swap(output);
-  }
-  return arr;
-}
+constexpr std::size_t kLsdPlaces = 10;
+constexpr auto kLsdPasses = lsd_passes(std::make_index_sequence<kLsdPlaces>{});
 
 // --- MSD radix sort of UTF-8 strings ----------------------------------------
 
@@ -83,7 +79,7 @@ struct MsdEntry {
 
 // A signal check every 64 bytes compared.
 std::size_t common_prefix(const unsigned char* a, const unsigned char* b, std::size_t size,
-                          binding::SignalCheck& signals) {
+                          support::SignalCheck& signals) {
   std::size_t i = 0;
   while (size - i >= 64 && std::memcmp(a + i, b + i, 64) == 0) {
     i += 64;
@@ -94,7 +90,7 @@ std::size_t common_prefix(const unsigned char* a, const unsigned char* b, std::s
 }
 
 // Compares two keys that agree in their first `d` bytes.
-bool key_less(const MsdEntry& a, const MsdEntry& b, std::size_t d, binding::SignalCheck& signals) {
+bool key_less(const MsdEntry& a, const MsdEntry& b, std::size_t d, support::SignalCheck& signals) {
   const std::size_t shorter = std::min(a.key_length, b.key_length);
   if (shorter > d) {
     const std::size_t same = d + common_prefix(a.bytes() + d, b.bytes() + d, shorter - d, signals);
@@ -106,7 +102,7 @@ bool key_less(const MsdEntry& a, const MsdEntry& b, std::size_t d, binding::Sign
 // Small ranges are finished by a stable insertion sort on the keys.
 constexpr std::size_t kMsdSmallRange = 16;
 
-void msd_insertion_sort(std::span<MsdEntry> range, std::size_t d, binding::SignalCheck& signals) {
+void msd_insertion_sort(std::span<MsdEntry> range, std::size_t d, support::SignalCheck& signals) {
   for (std::size_t i = 1; i < range.size(); ++i) {
     const MsdEntry entry = range[i];
     std::size_t j = i;
@@ -115,12 +111,73 @@ void msd_insertion_sort(std::span<MsdEntry> range, std::size_t d, binding::Signa
   }
 }
 
+// --- Three-way radix quicksort of code-point strings ------------------------
+
+char32_t char_at(std::u32string_view s, std::size_t d) { return d < s.size() ? s[d] : U'\0'; }
+
+// Each range is partitioned around the character of its first string at
+// position d: less to the left, greater to the right, equal in the middle,
+// which goes on at d + 1 unless that character is NUL. The swaps decide the
+// order of strings equal up to their first NUL, so they are made exactly so.
+// Pending ranges wait on an explicit stack; they are disjoint, so the order
+// of their turns does not change the result.
+void radix_quicksort_views(std::span<std::u32string_view> arr) {
+  struct Range {
+    std::size_t left, right, d;  // [left, right], agreeing in their first d characters
+  };
+  support::SignalCheck signals;  // the outer parts can shrink one string at a time
+  std::vector<Range> pending;
+  if (arr.size() > 1) pending.push_back({0, arr.size() - 1, 0});
+  while (!pending.empty()) {
+    auto [left, right, d] = pending.back();
+    pending.pop_back();
+    const char32_t pivot = char_at(arr[left], d);
+    std::size_t lo = left;
+    std::size_t hi = right;
+    std::size_t i = left + 1;
+    while (i <= hi) {
+      const char32_t current = char_at(arr[i], d);
+      if (current < pivot) {
+        std::swap(arr[lo++], arr[i++]);
+      } else if (current > pivot) {
+        std::swap(arr[i], arr[hi--]);
+      } else {
+        ++i;
+      }
+      signals.tick();
+    }
+    // A range of one string is already sorted.
+    if (lo > left + 1) pending.push_back({left, lo - 1, d});
+    if (pivot != U'\0' && hi > lo) pending.push_back({lo, hi, d + 1});
+    if (right > hi + 1) pending.push_back({hi + 1, right, d});
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> lsd_radix_sort(std::vector<std::uint32_t> arr) {
+  if (arr.empty()) return arr;
+  const std::uint32_t max_value = *std::max_element(arr.begin(), arr.end());
+  // 64 bits: the step past 10^9 must not wrap around.
+  std::size_t places = 0;
+  for (std::uint64_t exp = 1; exp <= max_value; exp *= 10) ++places;
+  std::array<DigitCounts, kLsdPlaces> counts{};
+  count_digits(arr, places, counts, std::make_index_sequence<kLsdPlaces>{});
+  std::vector<std::uint32_t> output(arr.size());
+  support::SignalCheck signals(16);
+  for (std::size_t place = 0; place < places; ++place) {
+    kLsdPasses[place](arr, output, counts[place], signals);
+    arr.swap(output);
+  }
+  return arr;
+}
+
 // Stable, by bytes taken as unsigned. Pending ranges wait on an explicit stack
 // (they are disjoint, so their order does not matter); each range is split
 // into 257 buckets (ended keys, then bytes 0 to 255) through one scratch
 // buffer, and only buckets of two or more strings with bytes left go on.
 void msd_radix_sort(std::span<std::string_view> strings) {
-  binding::SignalCheck signals;  // the work follows the bytes of the keys, and a list may repeat a long one
+  support::SignalCheck signals;  // the work follows the bytes of the keys, and a list may repeat a long one
   std::vector<MsdEntry> entries;
   entries.reserve(strings.size());
   for (std::string_view text : strings) {
@@ -174,156 +231,25 @@ void msd_radix_sort(std::span<std::string_view> strings) {
   std::transform(entries.begin(), entries.end(), strings.begin(), [](const MsdEntry& e) { return e.text; });
 }
 
-// --- Three-way radix quicksort of code-point strings ------------------------
-
-char32_t char_at(std::u32string_view s, std::size_t d) { return d < s.size() ? s[d] : U'\0'; }
-
-// Each range is partitioned around the character of its first string at
-// position d: less to the left, greater to the right, equal in the middle,
-// which goes on at d + 1 unless that character is NUL. The swaps decide the
-// order of strings equal up to their first NUL, so they are made exactly so.
-// Pending ranges wait on an explicit stack; they are disjoint, so the order
-// of their turns does not change the result.
-void radix_quicksort(std::span<std::u32string_view> arr) {
-  struct Range {
-    std::size_t left, right, d;  // [left, right], agreeing in their first d characters
-  };
-  binding::SignalCheck signals;  // the outer parts can shrink one string at a time
-  std::vector<Range> pending;
-  if (arr.size() > 1) pending.push_back({0, arr.size() - 1, 0});
-  while (!pending.empty()) {
-    auto [left, right, d] = pending.back();
-    pending.pop_back();
-    const char32_t pivot = char_at(arr[left], d);
-    std::size_t lo = left;
-    std::size_t hi = right;
-    std::size_t i = left + 1;
-    while (i <= hi) {
-      const char32_t current = char_at(arr[i], d);
-      if (current < pivot) {
-        std::swap(arr[lo++], arr[i++]);
-      } else if (current > pivot) {
-        std::swap(arr[i], arr[hi--]);
-      } else {
-        ++i;
-      }
-      signals.tick();
-    }
-    // A range of one string is already sorted.
-    if (lo > left + 1) pending.push_back({left, lo - 1, d});
-    if (pivot != U'\0' && hi > lo) pending.push_back({lo, hi, d + 1});
-    if (right > hi + 1) pending.push_back({hi + 1, right, d});
-  }
-}
-
-// --- Python surface ----------------------------------------------------------
-
-// The items of a list of `str`, converted in list order and held for the call
-// so that their UTF-8 buffers stay valid.
-struct TextItems {
-  std::vector<binding::Ref> objects;
-  std::vector<std::string_view> texts;
-};
-
-TextItems read_text_items(binding::ListArg list) {
-  TextItems items;
-  const Py_ssize_t size = PyList_GET_SIZE(list.object);
-  items.objects.reserve(static_cast<std::size_t>(size));
-  items.texts.reserve(static_cast<std::size_t>(size));
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list.object); ++i) {
-    binding::Ref item = binding::Ref::borrow(PyList_GET_ITEM(list.object, i));
-    items.texts.push_back(binding::from_python<std::string_view>(item.get()));
-    items.objects.push_back(std::move(item));
-  }
-  return items;
-}
-
-template <class Text, class Make>
-binding::Ref new_str_list(std::span<const Text> texts, Make make_str) {
-  binding::Ref list = binding::Ref::steal(binding::check(PyList_New(static_cast<Py_ssize_t>(texts.size()))));
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), make_str(texts[i]));
-  }
-  return list;
-}
-
-binding::Ref msd_radix(binding::ListArg strings) {
-  TextItems items = read_text_items(strings);
-  msd_radix_sort(items.texts);
-  return new_str_list<std::string_view>(items.texts, binding::text_to_python);
-}
-
-// Widens a str's own fixed-width characters to code points.
-void copy_code_points(PyObject* text, char32_t* out) {
-  const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text));
-  switch (PyUnicode_KIND(text)) {
-    case PyUnicode_1BYTE_KIND:
-      std::copy_n(PyUnicode_1BYTE_DATA(text), length, out);
-      break;
-    case PyUnicode_2BYTE_KIND:
-      std::copy_n(PyUnicode_2BYTE_DATA(text), length, out);
-      break;
-    default:
-      std::copy_n(PyUnicode_4BYTE_DATA(text), length, out);
-  }
-}
-
-binding::Ref radix_quicksort_strings(binding::ListArg arr_py) {
-  TextItems items = read_text_items(arr_py);
+std::vector<std::u32string_view> radix_quicksort(std::span<const support::CodePoints> texts,
+                                                 std::u32string& code_points) {
   std::size_t total = 0;
-  for (const binding::Ref& item : items.objects) total += static_cast<std::size_t>(PyUnicode_GET_LENGTH(item.get()));
-  // Decoded once, so that reading character d costs O(1).
-  std::u32string code_points(total, U'\0');
+  for (const support::CodePoints& text : texts) total += std::visit([](auto chars) { return chars.size(); }, text);
+  code_points.assign(total, U'\0');
   std::vector<std::u32string_view> arr;
-  arr.reserve(items.objects.size());
+  arr.reserve(texts.size());
   std::size_t offset = 0;
-  for (const binding::Ref& item : items.objects) {
-    const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(item.get()));
-    copy_code_points(item.get(), code_points.data() + offset);
-    arr.emplace_back(code_points.data() + offset, length);
-    offset += length;
+  for (const support::CodePoints& text : texts) {
+    std::visit(
+        [&](auto chars) {
+          std::copy(chars.begin(), chars.end(), code_points.begin() + offset);
+          arr.emplace_back(code_points.data() + offset, chars.size());
+          offset += chars.size();
+        },
+        text);
   }
-  radix_quicksort(arr);
-  return new_str_list<std::u32string_view>(arr, [](std::u32string_view s) {
-    return binding::check(
-        PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, s.data(), static_cast<Py_ssize_t>(s.size())));
-  });
+  radix_quicksort_views(arr);
+  return arr;
 }
 
-}  // namespace
-
-const binding::Function exports::MsdRadix = binding::function<"MsdRadix", &msd_radix, "strings">(
-    "Perform MSD Radix Sort on a list of strings.\n\n"
-    "This function implements the Most Significant Digit (MSD) Radix Sort algorithm\n"
-    "to sort a list of strings in lexicographic order.\n\n"
-    "Args:\n"
-    "    strings: A list of strings to be sorted.\n\n"
-    "Returns:\n"
-    "    A new list containing the input strings in sorted order.\n\n"
-    "Example:\n"
-    "    >>> from quillmere import MsdRadix\n"
-    "    >>> MsdRadix([\"dog\", \"cat\", \"emu\", \"ant\"])\n"
-    "    ['ant', 'cat', 'dog', 'emu']");
-
-const binding::Function exports::LsdRadix = binding::function<"LsdRadix", &lsd_radix_sort, "arr">(
-    "Sorts a list of integers using LSD (Least Significant Digit) Radix Sort.\n\n"
-    "# Arguments\n\n"
-    "* `arr` - The vector of integers to be sorted.\n\n"
-    "# Returns\n\n"
-    "A sorted vector of integers.\n");
-
-const binding::Function exports::RadixQuicksort =
-    binding::function<"RadixQuicksort", &radix_quicksort_strings, "arr_py">(
-        "Sorts a list of strings using 3-way Radix Quicksort.\n\n"
-        "# Arguments\n\n"
-        "* `arr_py` - A list of strings to be sorted.\n\n"
-        "# Returns\n\n"
-        "A sorted vector of strings.\n\n"
-        "# Examples\n\n"
-        "```python\n"
-        ">>> from quillmere import RadixQuicksort\n"
-        ">>> RadixQuicksort([\"bc\", \"ab\", \"aa\", \"cb\", \"ac\", \"ca\", \"bb\", \"ba\"])\n"
-        "['aa', 'ab', 'ac', 'ba', 'bb', 'bc', 'ca', 'cb']\n"
-        "```");
-
-}  // namespace quillmere
+}  // namespace quillmere::sorting

@@ -1,17 +1,18 @@
+#include "sorting/shuffle.hpp"
+
 #include <pthread.h>
 
 #include <atomic>
 #include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <new>
 #include <utility>
-#include <vector>
 
-#include "binding/binding.hpp"
-#include "exports.hpp"
+#include "support/fault.hpp"
+#include "support/os_random.hpp"
+#include "support/platform.hpp"
 
-namespace quillmere {
+namespace quillmere::sorting {
 namespace {
 
 // xoshiro256++ (Blackman and Vigna): 256 bits of state, fast, and
@@ -19,7 +20,9 @@ namespace {
 class Xoshiro256 {
  public:
   void seed() {
-    if (!binding::os_random(state_, sizeof state_)) binding::fault("could not seed the random generator from the operating system");
+    if (!support::os_random(state_, sizeof state_)) {
+      support::fault("could not seed the random generator from the operating system");
+    }
   }
 
   std::uint64_t next() {
@@ -37,11 +40,11 @@ class Xoshiro256 {
   // Uniform over [0, bound), bound > 0, without modulo bias (Lemire's
   // multiply-and-reject: a division only in the rare rejection zone).
   std::uint64_t below(std::uint64_t bound) {
-    auto product = static_cast<unsigned __int128>(next()) * bound;
+    auto product = static_cast<support::uint128>(next()) * bound;
     if (static_cast<std::uint64_t>(product) < bound) {
       const std::uint64_t threshold = -bound % bound;
       while (static_cast<std::uint64_t>(product) < threshold) {
-        product = static_cast<unsigned __int128>(next()) * bound;
+        product = static_cast<support::uint128>(next()) * bound;
       }
     }
     return static_cast<std::uint64_t>(product >> 64);
@@ -75,8 +78,8 @@ Xoshiro256& thread_generator() {
   return generator;
 }
 
-// Fisher-Yates: position i takes a uniform pick among positions i..n-1, so
-// every order is equally likely.
+}  // namespace
+
 std::vector<std::int32_t> knuth_shuffle(std::vector<std::int32_t> data) {
   if (data.empty()) return data;
   Xoshiro256& rng = thread_generator();
@@ -88,24 +91,4 @@ std::vector<std::int32_t> knuth_shuffle(std::vector<std::int32_t> data) {
   return data;
 }
 
-}  // namespace
-
-const binding::Function exports::Knuth = binding::function<"Knuth", &knuth_shuffle, "data">(
-    "Perform the Knuth Shuffle (Fisher-Yates Shuffle) on a list of integers.\n\n"
-    "Returns a new list holding the same values in a random order; every order is\n"
-    "equally likely. The list passed in is left unchanged.\n\n"
-    "# Arguments\n\n"
-    "* `data` - The list of integers to be shuffled.\n\n"
-    "# Returns\n\n"
-    "A new list with the elements of `data` in random order.\n\n"
-    "# Example\n\n"
-    "```python\n"
-    ">>> from quillmere import Knuth\n"
-    ">>> sorted(Knuth([1, 2, 3, 4, 5]))\n"
-    "[1, 2, 3, 4, 5]\n"
-    "```\n\n"
-    "# Note\n\n"
-    "Each thread draws from its own generator, seeded from the operating system and\n"
-    "reseeded in a forked child, so results are not reproducible between calls or runs.");
-
-}  // namespace quillmere
+}  // namespace quillmere::sorting
