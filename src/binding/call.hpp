@@ -2,7 +2,6 @@
 #include <Python.h>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -71,6 +70,20 @@ A convert_argument(PyObject* object, const char* name) {
   }
 }
 
+// Runs Fn on native values. Not through std::invoke: GCC does not inline a
+// member function that reaches it as a template argument, and every call of a
+// small method would pay a call and a spilled result.
+template <auto Fn, class... A>
+decltype(auto) run_native(A&&... args) {
+  if constexpr (std::is_member_function_pointer_v<decltype(Fn)>) {
+    return [](auto& receiver, auto&&... rest) -> decltype(auto) {
+      return (receiver.*Fn)(std::forward<decltype(rest)>(rest)...);
+    }(std::forward<A>(args)...);
+  } else {
+    return Fn(std::forward<A>(args)...);
+  }
+}
+
 // Converts slots[0..] into the parameters of Fn after the first `Skip`
 // (the receiver), in declaration order, then runs Fn and converts its result.
 template <auto Fn, std::size_t Skip, class... Receiver>
@@ -79,10 +92,10 @@ PyObject* convert_and_call(PyObject* const* slots, const char* const* names, Rec
   return [&]<std::size_t... I>(std::index_sequence<I...>) -> PyObject* {
     std::tuple<param<Fn, Skip + I>...> values{convert_argument<param<Fn, Skip + I>>(slots[I], names[I])...};
     if constexpr (std::is_void_v<typename shape<Fn>::result>) {
-      std::invoke(Fn, receiver..., std::get<I>(std::move(values))...);
+      run_native<Fn>(receiver..., std::get<I>(std::move(values))...);
       return Py_NewRef(Py_None);
     } else {
-      return to_python(std::invoke(Fn, receiver..., std::get<I>(std::move(values))...));
+      return to_python(run_native<Fn>(receiver..., std::get<I>(std::move(values))...));
     }
   }(std::make_index_sequence<count>{});
 }
