@@ -60,8 +60,9 @@ template <auto Fn>
 inline constexpr bool shared_receiver =
     std::is_const_v<std::remove_reference_t<std::tuple_element_t<0, typename shape<Fn>::args>>>;
 
+// On the path of every call, as is call_method: hence the inlining hints.
 template <class A>
-A convert_argument(PyObject* object, const char* name) {
+inline A convert_argument(PyObject* object, const char* name) {
   try {
     return from_python<A>(object);
   } catch (const PythonError&) {
@@ -101,7 +102,7 @@ PyObject* convert_and_call(PyObject* const* slots, const char* const* names, Rec
 }
 
 template <auto Fn>
-PyObject* call_method(PyObject* self, PyObject* const* slots, const char* const* names) {
+inline PyObject* call_method(PyObject* self, PyObject* const* slots, const char* const* names) {
   using T = receiver<Fn>;
   Instance<T>& instance = checked_instance<T>(self);
   if constexpr (shared_receiver<Fn>) {
