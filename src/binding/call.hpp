@@ -60,7 +60,7 @@ template <auto Fn>
 inline constexpr bool shared_receiver =
     std::is_const_v<std::remove_reference_t<std::tuple_element_t<0, typename shape<Fn>::args>>>;
 
-// On the path of every call, as is call_method: hence the inlining hints.
+// On the path of every call, hence the inlining hint.
 template <class A>
 inline A convert_argument(PyObject* object, const char* name) {
   try {
@@ -101,6 +101,7 @@ PyObject* convert_and_call(PyObject* const* slots, const char* const* names, Rec
   }(std::make_index_sequence<count>{});
 }
 
+// On the path of every method call, hence the inlining hint.
 template <auto Fn>
 inline PyObject* call_method(PyObject* self, PyObject* const* slots, const char* const* names) {
   using T = receiver<Fn>;
