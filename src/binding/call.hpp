@@ -2,7 +2,6 @@
 #include <Python.h>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -61,13 +60,28 @@ template <auto Fn>
 inline constexpr bool shared_receiver =
     std::is_const_v<std::remove_reference_t<std::tuple_element_t<0, typename shape<Fn>::args>>>;
 
+// On the path of every call, hence the inlining hint.
 template <class A>
-A convert_argument(PyObject* object, const char* name) {
+inline A convert_argument(PyObject* object, const char* name) {
   try {
     return from_python<A>(object);
   } catch (const PythonError&) {
     prefix_argument_error(name);
     throw;
+  }
+}
+
+// Runs Fn on native values. Not through std::invoke: GCC does not inline a
+// member function that reaches it as a template argument, and every call of a
+// small method would pay a call and a spilled result.
+template <auto Fn, class... A>
+decltype(auto) run_native(A&&... args) {
+  if constexpr (std::is_member_function_pointer_v<decltype(Fn)>) {
+    return [](auto& receiver, auto&&... rest) -> decltype(auto) {
+      return (receiver.*Fn)(std::forward<decltype(rest)>(rest)...);
+    }(std::forward<A>(args)...);
+  } else {
+    return Fn(std::forward<A>(args)...);
   }
 }
 
@@ -79,16 +93,17 @@ PyObject* convert_and_call(PyObject* const* slots, const char* const* names, Rec
   return [&]<std::size_t... I>(std::index_sequence<I...>) -> PyObject* {
     std::tuple<param<Fn, Skip + I>...> values{convert_argument<param<Fn, Skip + I>>(slots[I], names[I])...};
     if constexpr (std::is_void_v<typename shape<Fn>::result>) {
-      std::invoke(Fn, receiver..., std::get<I>(std::move(values))...);
+      run_native<Fn>(receiver..., std::get<I>(std::move(values))...);
       return Py_NewRef(Py_None);
     } else {
-      return to_python(std::invoke(Fn, receiver..., std::get<I>(std::move(values))...));
+      return to_python(run_native<Fn>(receiver..., std::get<I>(std::move(values))...));
     }
   }(std::make_index_sequence<count>{});
 }
 
+// On the path of every method call, hence the inlining hint.
 template <auto Fn>
-PyObject* call_method(PyObject* self, PyObject* const* slots, const char* const* names) {
+inline PyObject* call_method(PyObject* self, PyObject* const* slots, const char* const* names) {
   using T = receiver<Fn>;
   Instance<T>& instance = checked_instance<T>(self);
   if constexpr (shared_receiver<Fn>) {
