@@ -6,7 +6,7 @@
 
 #include "call.hpp"
 
-// A class's Python surface, declared as a table at the end of its file:
+// A class's Python surface, declared as a table in its folder's surface.cpp:
 //
 //   template <>
 //   const binding::ClassDef binding::class_def<Counter> = binding::make_class<Counter>(
