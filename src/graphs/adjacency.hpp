@@ -6,7 +6,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "binding/binding.hpp"
+#include "support/fault.hpp"
+#include "support/hash.hpp"
+#include "support/signals.hpp"
 
 // The storage shared by the three graph classes. A vertex is numbered densely
 // in the order in which it first appears, so that the searches work on plain
@@ -17,6 +19,9 @@ using Vertex = std::uint32_t;
 
 // Marks "no vertex" in per-call arrays such as a search's predecessors.
 inline constexpr Vertex no_vertex = std::numeric_limits<Vertex>::max();
+
+// Which neighbour of a vertex a depth-first walk tries first.
+enum class Neighbours { first_first, last_first };
 
 // Named vertices, each with its list of outgoing entries in insertion order.
 // A vertex whose list is empty only receives edges; the others are the keys of
@@ -45,7 +50,7 @@ class AdjacencyList {
     std::vector<char> visited(size(), false);
     std::vector<Vertex> queue{origin};
     visited[origin] = true;
-    binding::SignalCheck signals;
+    support::SignalCheck signals;
     for (std::size_t head = 0; head < queue.size(); ++head) {
       for (Vertex next : out(queue[head])) {
         signals.tick();
@@ -55,6 +60,48 @@ class AdjacencyList {
       }
     }
     return queue;
+  }
+
+  // The vertices reachable from `origin` in depth-first pre-order: the order
+  // of a stack that marks a vertex when it is popped and pushes its unvisited
+  // neighbours so that the one to try first is on top. A frame resumes a
+  // vertex's list where it left off instead, so the stack holds one entry per
+  // vertex on the current path rather than one per edge.
+  std::vector<Vertex> depth_first(Vertex origin, Neighbours neighbours) const
+    requires std::is_same_v<Entry, Vertex>
+  {
+    struct Frame {
+      Vertex node;
+      std::size_t left;  // neighbours not yet tried
+    };
+    std::vector<char> visited(size(), false);
+    std::vector<Vertex> order{origin};
+    visited[origin] = true;
+    std::vector<Frame> frames{{origin, out(origin).size()}};
+    const bool first_first = neighbours == Neighbours::first_first;
+    support::SignalCheck signals;
+    while (!frames.empty()) {
+      Frame& frame = frames.back();
+      const std::vector<Vertex>& list = out(frame.node);
+      Vertex next = no_vertex;
+      while (frame.left > 0) {
+        signals.tick();
+        const Vertex candidate = first_first ? list[list.size() - frame.left] : list[frame.left - 1];
+        --frame.left;
+        if (!visited[candidate]) {
+          next = candidate;
+          break;
+        }
+      }
+      if (next == no_vertex) {
+        frames.pop_back();
+        continue;
+      }
+      visited[next] = true;
+      order.push_back(next);
+      frames.push_back({next, out(next).size()});
+    }
+    return order;
   }
 
   template <class Result = Name>
@@ -86,7 +133,7 @@ class AdjacencyList {
   template <class Key>
   Vertex intern(const Key& name) {
     if (auto found = ids_.find(name); found != ids_.end()) return found->second;
-    if (vertices_.size() >= no_vertex) binding::fault("capacity overflow");
+    if (vertices_.size() >= no_vertex) support::fault("capacity overflow");
     const auto id = static_cast<Vertex>(vertices_.size());
     vertices_.push_back({Name(name), {}});
     ids_.emplace(vertices_.back().name, id);
@@ -98,7 +145,7 @@ class AdjacencyList {
     Name name;
     std::vector<Entry> out;
   };
-  binding::HashMap<Name, Vertex> ids_;
+  support::HashMap<Name, Vertex> ids_;
   std::vector<Record> vertices_;
 };
 

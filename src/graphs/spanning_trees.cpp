@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphs/weighted_graph.hpp"
+#include "support/signals.hpp"
 
 namespace quillmere::graphs {
 namespace {
@@ -62,7 +63,7 @@ std::vector<WeightedGraph::Edge> WeightedGraph::prim() const {
   std::vector<char> in_tree(count, false);
   CheapestHeap<Candidate> heap;
   in_tree[start] = true;
-  binding::SignalCheck signals;
+  support::SignalCheck signals;
   for (const Arc& arc : adjacency_.out(start)) {
     signals.tick();
     heap.push({arc.weight, arc.to, start});
@@ -91,7 +92,7 @@ std::vector<WeightedGraph::Edge> WeightedGraph::kruskal() const {
   };
   const std::size_t count = adjacency_.size();
   std::vector<Taken> edges;
-  binding::SignalCheck signals;
+  support::SignalCheck signals;
   for (Vertex u = 0; u < count; ++u) {
     for (const Arc& arc : adjacency_.out(u)) {
       signals.tick();
