@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 
 #include "support/signals.hpp"
 
 namespace quillmere::graphs {
 namespace {
-
-using Adjacency = AdjacencyList<std::uint64_t, Vertex>;
 
 // A walk in progress at `node`, whose neighbours before `next` are done.
 struct Frame {
@@ -20,16 +19,16 @@ struct Frame {
 // the tails keep the order of a walk over the keys and their lists.
 class Reversed {
  public:
-  explicit Reversed(const Adjacency& adjacency) : start_(adjacency.size() + 1, 0) {
-    const std::size_t count = adjacency.size();
+  explicit Reversed(const Lists<Vertex>& lists) : start_(lists.size() + 1, 0) {
+    const std::size_t count = lists.size();
     for (Vertex tail = 0; tail < count; ++tail) {
-      for (Vertex head : adjacency.out(tail)) ++start_[head + 1];
+      for (Vertex head : lists.out(tail)) ++start_[head + 1];
     }
     for (std::size_t v = 0; v < count; ++v) start_[v + 1] += start_[v];
     tails_.resize(start_[count]);
     std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
     for (Vertex tail = 0; tail < count; ++tail) {
-      for (Vertex head : adjacency.out(tail)) tails_[fill[head]++] = tail;
+      for (Vertex head : lists.out(tail)) tails_[fill[head]++] = tail;
     }
   }
   std::size_t begin(Vertex v) const { return start_[v]; }
@@ -44,21 +43,21 @@ class Reversed {
 // The post-order of depth-first walks from each unvisited key: a vertex is
 // marked on entry and finishes after every neighbour that was unvisited
 // when its turn came. Explicit frames keep deep graphs off the native stack.
-std::vector<Vertex> finishing_order(const Adjacency& adjacency) {
-  const std::size_t count = adjacency.size();
+std::vector<Vertex> finishing_order(const Lists<Vertex>& lists) {
+  const std::size_t count = lists.size();
   std::vector<char> visited(count, false);
   std::vector<Vertex> finished;
   finished.reserve(count);
   std::vector<Frame> frames;
   support::SignalCheck signals;
   for (Vertex key = 0; key < count; ++key) {
-    if (visited[key] || adjacency.out(key).empty()) continue;
+    if (visited[key] || lists.out(key).empty()) continue;
     visited[key] = true;
     frames.push_back({key, 0});
     while (!frames.empty()) {
       signals.tick();
       Frame& frame = frames.back();
-      const std::vector<Vertex>& out = adjacency.out(frame.node);
+      const std::span<const Vertex> out = lists.out(frame.node);
       if (frame.next == out.size()) {
         finished.push_back(frame.node);
         frames.pop_back();
@@ -94,14 +93,15 @@ std::vector<std::uint64_t> Digraph::bfs(std::uint64_t start) const {
 }
 
 std::vector<std::uint64_t> Digraph::topological_sort() const {
-  std::vector<Vertex> finished = finishing_order(adjacency_);
+  std::vector<Vertex> finished = finishing_order(adjacency_.lists());
   std::reverse(finished.begin(), finished.end());
   return adjacency_.names(finished);
 }
 
 std::vector<std::vector<std::uint64_t>> Digraph::kosaraju_sharir() const {
-  const std::vector<Vertex> finished = finishing_order(adjacency_);
-  const Reversed reversed(adjacency_);
+  const Lists<Vertex> lists = adjacency_.lists();
+  const std::vector<Vertex> finished = finishing_order(lists);
+  const Reversed reversed(lists);
   std::vector<char> visited(adjacency_.size(), false);
   std::vector<std::vector<std::uint64_t>> components;
   std::vector<Frame> frames;

@@ -58,6 +58,7 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::dijkstra(std::
   const auto origin = adjacency_.find(start);
   if (!origin) no_path();
   const auto target = adjacency_.find(end);
+  const Lists<Arc> lists = adjacency_.lists();
   const std::size_t count = adjacency_.size();
   std::vector<std::int32_t> distance(count, unreached);
   std::vector<Vertex> previous(count, no_vertex);
@@ -70,7 +71,7 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::dijkstra(std::
     const auto [cost, node, edges] = *entry;
     if (node == target) return {cost, path_to(node, previous)};
     if (cost > distance[node]) continue;
-    for (const Arc& arc : adjacency_.out(node)) {
+    for (const Arc& arc : lists.out(node)) {
       signals.tick();
       const std::int32_t next_cost = support::checked_add(cost, arc.weight);
       if (next_cost >= distance[arc.to]) continue;
@@ -95,13 +96,14 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
     if (start == end) return {0, {start}};
     no_path();
   }
+  const Lists<Arc> lists = adjacency_.lists();
   const std::size_t count = adjacency_.size();
   std::vector<char> seen(count, false);
   std::vector<Vertex> order{*origin};
   seen[*origin] = true;
   support::SignalCheck signals;
   for (std::size_t head = 0; head < order.size(); ++head) {
-    for (const Arc& arc : adjacency_.out(order[head])) {
+    for (const Arc& arc : lists.out(order[head])) {
       signals.tick();
       if (seen[arc.to]) continue;
       seen[arc.to] = true;
@@ -116,7 +118,7 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
   auto pass = [&](auto improve) {
     for (Vertex from : order) {
       signals.tick();
-      for (const Arc& arc : adjacency_.out(from)) {
+      for (const Arc& arc : lists.out(from)) {
         signals.tick();
         if (distance[from] == unreached) continue;
         const std::int32_t new_distance = support::checked_add(distance[from], arc.weight);
