@@ -201,7 +201,9 @@ class AdjacencyList {
     compact_start_.push_back(0);
     for (const std::vector<Entry>& list : lists_) compact_start_.push_back(compact_start_.back() + list.size());
     compact_entries_.reserve(compact_start_.back());
-    for (const std::vector<Entry>& list : lists_) compact_entries_.insert(compact_entries_.end(), list.begin(), list.end());
+    for (const std::vector<Entry>& list : lists_) {
+      compact_entries_.insert(compact_entries_.end(), list.begin(), list.end());
+    }
   }
 
   void drop_compact() const {

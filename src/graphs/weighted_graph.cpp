@@ -12,7 +12,9 @@ namespace {
 
 [[noreturn]] void no_path() { support::fail(support::ErrorKind::value, "No path found"); }
 
-[[noreturn]] void negative_cycle() { support::fail(support::ErrorKind::value, "Graph contains a negative weight cycle"); }
+[[noreturn]] void negative_cycle() {
+  support::fail(support::ErrorKind::value, "Graph contains a negative weight cycle");
+}
 
 // Dijkstra's heap entry: a tentative cost of `node` and the number of edges of
 // the walk that gave it. The count is carried along, never compared.
