@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "graphs/weighted_graph.hpp"
+#include "support/checked.hpp"
+#include "support/fault.hpp"
+#include "support/signals.hpp"
 
 namespace quillmere::graphs {
 
@@ -50,7 +53,7 @@ class WeightedGraph::FlowSearch {
   std::vector<std::size_t> via_;
   std::vector<std::int32_t> bottleneck_;
   std::vector<Vertex> queue_;
-  binding::SignalCheck signals_;
+  support::SignalCheck signals_;
 };
 
 std::pair<std::vector<std::int32_t>, std::int32_t> WeightedGraph::bfs_find_path(std::int32_t source,
@@ -72,24 +75,24 @@ std::pair<std::vector<std::int32_t>, std::int32_t> WeightedGraph::bfs_find_path(
 // search used and raises the first reverse pair of each, where one exists;
 // no pair is ever created, so the residual capacities stay in the graph.
 std::int32_t WeightedGraph::ford_fulkerson(std::int32_t source, std::int32_t sink) {
-  if (source == sink) binding::raise(PyExc_ValueError, "source and sink must differ");
+  if (source == sink) support::fail(support::ErrorKind::value, "source and sink must differ");
   const auto from = adjacency_.find(source);
   const auto to = adjacency_.find(sink);
   if (!from || !to) return 0;
   FlowSearch search(adjacency_.size());
   std::int32_t total = 0;
-  binding::SignalCheck signals(1);  // each augmentation searches the whole graph
+  support::SignalCheck signals(1);  // each augmentation searches the whole graph
   while (search.run(adjacency_, *from, *to)) {
     signals.tick();
     const std::int32_t flow = search.bottleneck(*to);
-    total = binding::checked_add(total, flow);
+    total = support::checked_add(total, flow);
     for (Vertex v = *to; v != *from;) {
       const Vertex u = search.parent(v);
       Arc& used = adjacency_.out(u)[search.via(v)];
-      used.weight = binding::checked_sub(used.weight, flow);
+      used.weight = support::checked_sub(used.weight, flow);
       std::vector<Arc>& back = adjacency_.out(v);
       const auto reverse = std::find_if(back.begin(), back.end(), [u](const Arc& arc) { return arc.to == u; });
-      if (reverse != back.end()) reverse->weight = binding::checked_add(reverse->weight, flow);
+      if (reverse != back.end()) reverse->weight = support::checked_add(reverse->weight, flow);
       v = u;
     }
   }

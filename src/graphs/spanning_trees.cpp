@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphs/weighted_graph.hpp"
+#include "support/signals.hpp"
 
 namespace quillmere::graphs {
 namespace {
@@ -53,17 +54,18 @@ class DisjointSets {
 // Grows one tree from the first key. Every edge of the start is a candidate,
 // its self-loops included; later vertices offer only edges that leave the tree.
 std::vector<WeightedGraph::Edge> WeightedGraph::prim() const {
+  const Lists<Arc> lists = adjacency_.lists();
   const std::size_t count = adjacency_.size();
   Vertex start = 0;
-  while (start < count && adjacency_.out(start).empty()) ++start;
+  while (start < count && lists.out(start).empty()) ++start;
   if (start == count) return {};
 
   std::vector<Edge> tree;
   std::vector<char> in_tree(count, false);
   CheapestHeap<Candidate> heap;
   in_tree[start] = true;
-  binding::SignalCheck signals;
-  for (const Arc& arc : adjacency_.out(start)) {
+  support::SignalCheck signals;
+  for (const Arc& arc : lists.out(start)) {
     signals.tick();
     heap.push({arc.weight, arc.to, start});
   }
@@ -73,7 +75,7 @@ std::vector<WeightedGraph::Edge> WeightedGraph::prim() const {
     if (in_tree[node]) continue;
     in_tree[node] = true;
     tree.emplace_back(adjacency_.name(from), adjacency_.name(node), cost);
-    for (const Arc& arc : adjacency_.out(node)) {
+    for (const Arc& arc : lists.out(node)) {
       signals.tick();
       if (!in_tree[arc.to]) heap.push({arc.weight, arc.to, node});
     }
@@ -89,11 +91,12 @@ std::vector<WeightedGraph::Edge> WeightedGraph::kruskal() const {
     Vertex u, v;
     std::int32_t weight;
   };
+  const Lists<Arc> lists = adjacency_.lists();
   const std::size_t count = adjacency_.size();
   std::vector<Taken> edges;
-  binding::SignalCheck signals;
+  support::SignalCheck signals;
   for (Vertex u = 0; u < count; ++u) {
-    for (const Arc& arc : adjacency_.out(u)) {
+    for (const Arc& arc : lists.out(u)) {
       signals.tick();
       if (adjacency_.name(u) < adjacency_.name(arc.to)) edges.push_back({u, arc.to, arc.weight});
     }

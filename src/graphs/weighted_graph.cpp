@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "exports.hpp"
+#include "support/checked.hpp"
+#include "support/fault.hpp"
+#include "support/signals.hpp"
 
 namespace quillmere::graphs {
 namespace {
 
-[[noreturn]] void no_path() { binding::raise(PyExc_ValueError, "No path found"); }
+[[noreturn]] void no_path() { support::fail(support::ErrorKind::value, "No path found"); }
 
-[[noreturn]] void negative_cycle() { binding::raise(PyExc_ValueError, "Graph contains a negative weight cycle"); }
+[[noreturn]] void negative_cycle() {
+  support::fail(support::ErrorKind::value, "Graph contains a negative weight cycle");
+}
 
 // Dijkstra's heap entry: a tentative cost of `node` and the number of edges of
 // the walk that gave it. The count is carried along, never compared.
@@ -56,21 +60,22 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::dijkstra(std::
   const auto origin = adjacency_.find(start);
   if (!origin) no_path();
   const auto target = adjacency_.find(end);
+  const Lists<Arc> lists = adjacency_.lists();
   const std::size_t count = adjacency_.size();
   std::vector<std::int32_t> distance(count, unreached);
   std::vector<Vertex> previous(count, no_vertex);
   CheapestHeap<State> heap;
   distance[*origin] = 0;
   heap.push({0, *origin, 0});
-  binding::SignalCheck signals;  // negative weights can make the re-expansions exponential
+  support::SignalCheck signals;  // negative weights can make the re-expansions exponential
   while (const auto entry = heap.pop()) {
     signals.tick();
     const auto [cost, node, edges] = *entry;
     if (node == target) return {cost, path_to(node, previous)};
     if (cost > distance[node]) continue;
-    for (const Arc& arc : adjacency_.out(node)) {
+    for (const Arc& arc : lists.out(node)) {
       signals.tick();
-      const std::int32_t next_cost = binding::checked_add(cost, arc.weight);
+      const std::int32_t next_cost = support::checked_add(cost, arc.weight);
       if (next_cost >= distance[arc.to]) continue;
       if (edges + std::size_t{1} >= count) negative_cycle();
       distance[arc.to] = next_cost;
@@ -93,13 +98,14 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
     if (start == end) return {0, {start}};
     no_path();
   }
+  const Lists<Arc> lists = adjacency_.lists();
   const std::size_t count = adjacency_.size();
   std::vector<char> seen(count, false);
   std::vector<Vertex> order{*origin};
   seen[*origin] = true;
-  binding::SignalCheck signals;
+  support::SignalCheck signals;
   for (std::size_t head = 0; head < order.size(); ++head) {
-    for (const Arc& arc : adjacency_.out(order[head])) {
+    for (const Arc& arc : lists.out(order[head])) {
       signals.tick();
       if (seen[arc.to]) continue;
       seen[arc.to] = true;
@@ -114,10 +120,10 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
   auto pass = [&](auto improve) {
     for (Vertex from : order) {
       signals.tick();
-      for (const Arc& arc : adjacency_.out(from)) {
+      for (const Arc& arc : lists.out(from)) {
         signals.tick();
         if (distance[from] == unreached) continue;
-        const std::int32_t new_distance = binding::checked_add(distance[from], arc.weight);
+        const std::int32_t new_distance = support::checked_add(distance[from], arc.weight);
         if (new_distance < distance[arc.to]) improve(from, arc, new_distance);
       }
     }
@@ -141,36 +147,3 @@ std::pair<std::int32_t, std::vector<std::int32_t>> WeightedGraph::bellman_ford(s
 }
 
 }  // namespace quillmere::graphs
-
-namespace quillmere {
-
-using graphs::WeightedGraph;
-
-template <>
-const binding::ClassDef binding::class_def<WeightedGraph> = binding::make_class<WeightedGraph>(
-    "WeightedGraph", "", binding::constructor<[] { return WeightedGraph{}; }>(),
-    binding::method<"add_edge", &WeightedGraph::add_edge, "from_node", "to_node", "weight">(
-        "Add an edge to the graph\n\nArgs:\n    from_node (int): The source node\n    to_node (int): The "
-        "destination node\n    weight (int): The weight of the edge"),
-    binding::method<"dijkstra", &WeightedGraph::dijkstra, "start", "end">(
-        "Find the shortest path using Dijkstra's algorithm\n\nArgs:\n    start (int): The starting node\n    end "
-        "(int): The ending node\n\nReturns:\n    tuple: A tuple containing the total cost and the path (as a list of "
-        "nodes)"),
-    binding::method<"bellman_ford", &WeightedGraph::bellman_ford, "start", "end">(
-        "Find the shortest path using Bellman-Ford algorithm\n\nArgs:\n    start (int): The starting node\n    end "
-        "(int): The ending node\n\nReturns:\n    tuple: A tuple containing the total cost and the path (as a list of "
-        "nodes)"),
-    binding::method<"prim", &WeightedGraph::prim>(
-        "Find the Minimum Spanning Tree using Prim's algorithm\n\nReturns:\n    list: A list of tuples representing "
-        "the edges in the MST (from_node, to_node, weight)"),
-    binding::method<"kruskal", &WeightedGraph::kruskal>(
-        "Find the Minimum Spanning Tree using Kruskal's algorithm\n\nReturns:\n    list: A list of tuples "
-        "representing the edges in the MST (from_node, to_node, weight)"),
-    binding::method<"ford_fulkerson", &WeightedGraph::ford_fulkerson, "source", "sink">(
-        "Find the maximum flow using Ford-Fulkerson algorithm\n\nArgs:\n    source (int): The source node\n    sink "
-        "(int): The sink node\n\nReturns:\n    int: The maximum flow from source to sink"),
-    binding::method<"bfs_find_path", &WeightedGraph::bfs_find_path, "source", "sink">());
-
-const binding::ClassEntry exports::WeightedGraph = binding::class_entry<graphs::WeightedGraph>;
-
-}  // namespace quillmere

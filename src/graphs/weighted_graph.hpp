@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "binding/binding.hpp"
 #include "graphs/adjacency.hpp"
+#include "support/binary_heap.hpp"
 
 // The weighted directed graph. Its methods live in three files: edges and
-// shortest paths in weighted_graph.cpp (with the class table), spanning trees
-// in spanning_trees.cpp and maximum flow in max_flow.cpp.
+// shortest paths in weighted_graph.cpp, spanning trees in spanning_trees.cpp
+// and maximum flow in max_flow.cpp.
 namespace quillmere::graphs {
 
 // A distance that has not been reached; a path of exactly this cost counts as none.
@@ -33,7 +33,7 @@ struct CheapestFirst {
 };
 
 template <class Entry>
-using CheapestHeap = binding::BinaryHeap<Entry, CheapestFirst>;
+using CheapestHeap = support::BinaryHeap<Entry, CheapestFirst>;
 
 class WeightedGraph {
  public:
