@@ -16,11 +16,25 @@ import quillmere
 I32_MIN, I32_MAX = -(2**31), 2**31 - 1
 U64_MAX = 2**64 - 1
 
+# The module's exports in registration order, the order of __all__.
+CLASS_NAMES = [
+    "UnionFind", "StackI32", "StackF64", "QueueI32", "QueueF64", "Heap", "BinarySearchTree",
+    "PriorityQueue", "BTree", "LineSegment", "KdTree", "IntervalTree", "Graph", "Digraph",
+    "WeightedGraph", "SuffixArray", "RWayTrie", "TernarySearchTrie", "NFA", "Symbol", "State",
+    "Regex", "Simplex",
+]
+FUNCTION_NAMES = [
+    "Binary_search", "Selection", "Insertion", "Shell", "Quick", "Merge", "Knuth", "Convex_hull",
+    "Heapsort", "MsdRadix", "LsdRadix", "RadixQuicksort", "BrutalForceSearch", "KMPSearch",
+    "BoyerMooreSearch", "RabinKarpSearch", "HuffmanCodes", "RunLengthEncode", "RunLengthDecode",
+    "LZWCompress", "LZWDecompress",
+]
+
 UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 NONE_UNWRAP = "called `Option::unwrap()` on a `None` value"
 
 
-# --- what no module publishes ---------------------------------------------------------------------------
+# --- what no module publishes -------------------------------------------------------------
 
 def panic_type():
     """The panic exception's class, which no module publishes: caught from a fault."""
@@ -156,7 +170,7 @@ def on_small_stack(run, stack_size=256 * 1024):
     return result
 
 
-# --- models of the module's classes ----------------------------------------------------------
+# --- models of the module's classes -------------------------------------------------------
 
 class HeapModel:
     """The Heap class: an array-backed maximum heap, up past a strictly smaller parent,
@@ -304,7 +318,7 @@ class UnionFindModel:
         return rx == self.find(y)
 
 
-# --- reference algorithms --------------------------------------------------------------------
+# --- reference algorithms -----------------------------------------------------------------
 
 def depth_first(neighbours, start):
     """The visiting order of a search from `start` that goes on from the vertex pushed

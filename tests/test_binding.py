@@ -11,20 +11,7 @@ import traceback
 import pytest
 
 import quillmere
-from support import UNDER_ASAN, CallBack, FloatHook, IndexHook, panic_type
-
-CLASSES = [
-    "UnionFind", "StackI32", "StackF64", "QueueI32", "QueueF64", "Heap", "BinarySearchTree",
-    "PriorityQueue", "BTree", "LineSegment", "KdTree", "IntervalTree", "Graph", "Digraph",
-    "WeightedGraph", "SuffixArray", "RWayTrie", "TernarySearchTrie", "NFA", "Symbol", "State",
-    "Regex", "Simplex",
-]
-FUNCTIONS = [
-    "Binary_search", "Selection", "Insertion", "Shell", "Quick", "Merge", "Knuth", "Convex_hull",
-    "Heapsort", "MsdRadix", "LsdRadix", "RadixQuicksort", "BrutalForceSearch", "KMPSearch",
-    "BoyerMooreSearch", "RabinKarpSearch", "HuffmanCodes", "RunLengthEncode", "RunLengthDecode",
-    "LZWCompress", "LZWDecompress",
-]
+from support import CLASS_NAMES, FUNCTION_NAMES, UNDER_ASAN, CallBack, FloatHook, IndexHook, panic_type
 
 
 # --- the module -------------------------------------------------------------
@@ -33,7 +20,7 @@ FUNCTIONS = [
 def test_module_identity_and_registration_order():
     assert quillmere.__name__ == "quillmere"
     assert quillmere.__doc__ == ""
-    assert quillmere.__all__ == CLASSES + FUNCTIONS
+    assert quillmere.__all__ == CLASS_NAMES + FUNCTION_NAMES
     for name in quillmere.__all__:
         assert getattr(quillmere, name) is not None
     assert not hasattr(quillmere, "Interval")
@@ -396,7 +383,7 @@ UNINITIALIZED = """
 """
 
 
-@pytest.mark.parametrize("name", CLASSES + ["Interval"])
+@pytest.mark.parametrize("name", CLASS_NAMES + ["Interval"])
 def test_an_instance_made_without_its_constructor_is_refused(run_python, name):
     result = run_python(f"NAME = {name!r}\n" + textwrap.dedent(UNINITIALIZED))
     assert result.returncode == 0, result.stderr

@@ -31,18 +31,11 @@ from fuzz_support import (
     default_args, fuzz_settings, outcome, resolve, typed,
 )
 from support import (
-    I32_MAX, I32_MIN, NONE_UNWRAP, U64_MAX, HeapModel, Hook, IndexHook, Items, Panic, UnionFindModel, byte_offsets,
-    rle_decode, rle_encode,
+    CLASS_NAMES, FUNCTION_NAMES, I32_MAX, I32_MIN, NONE_UNWRAP, U64_MAX, HeapModel, Hook, IndexHook, Items, Panic,
+    UnionFindModel, byte_offsets, rle_decode, rle_encode,
 )
 
-ALL_NAMES = [
-    "UnionFind", "StackI32", "StackF64", "QueueI32", "QueueF64", "Heap", "BinarySearchTree", "PriorityQueue", "BTree",
-    "LineSegment", "KdTree", "IntervalTree", "Graph", "Digraph", "WeightedGraph", "SuffixArray", "RWayTrie",
-    "TernarySearchTrie", "NFA", "Symbol", "State", "Regex", "Simplex", "Binary_search", "Selection", "Insertion",
-    "Shell", "Quick", "Merge", "Knuth", "Convex_hull", "Heapsort", "MsdRadix", "LsdRadix", "RadixQuicksort",
-    "BrutalForceSearch", "KMPSearch", "BoyerMooreSearch", "RabinKarpSearch", "HuffmanCodes", "RunLengthEncode",
-    "RunLengthDecode", "LZWCompress", "LZWDecompress",
-]
+ALL_NAMES = CLASS_NAMES + FUNCTION_NAMES
 
 
 def test_the_table_covers_every_export():
