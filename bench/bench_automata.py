@@ -1,12 +1,12 @@
 import functools
 import random
-import re
 import string
 
 import networkx as nx
 
 import quillmere
 from run import Case
+from support import as_re
 
 State, Symbol, NFA = quillmere.State, quillmere.Symbol, quillmere.NFA
 
@@ -150,16 +150,6 @@ def closure_cases(seed):
                     compare=lambda states, ids: len(states) == len(ids))
 
     return [case(name, make_graph) for name, make_graph in graphs.items()]
-
-
-def as_re(pattern):
-    out, i = [], 0
-    while i < len(pattern):
-        atom = "." if pattern[i] == "." else re.escape(pattern[i])
-        starred = i + 1 < len(pattern) and pattern[i + 1] == "*"
-        out.append(atom + "*" if starred else atom)
-        i += 2 if starred else 1
-    return re.compile("".join(out), re.DOTALL)
 
 
 def same_answer(ours, peer):

@@ -5,7 +5,7 @@ from functools import cache
 
 import quillmere
 from run import Case
-from test_compression import lzw_compress, lzw_decompress, rle_decode, rle_encode
+from support import lzw_compress, lzw_decompress, rle_decode, rle_encode
 
 
 def huffman_recipe(text):

@@ -7,7 +7,7 @@ from scipy.cluster.hierarchy import DisjointSet
 
 import quillmere
 from run import Case
-from test_containers import RefUnionFind
+from support import UnionFindModel as RefUnionFind
 
 QUEUE_N = PQ_N = UF_N = 100_000
 SORT_N = 1_000_000

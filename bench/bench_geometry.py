@@ -8,7 +8,7 @@ from scipy.spatial import ConvexHull
 
 import quillmere
 from run import Case
-from test_geometry import hull_reference
+from support import hull_reference
 
 SIMPLEX_M = SIMPLEX_N = 100
 

@@ -10,16 +10,17 @@ import os
 import threading
 from collections import deque
 from dataclasses import dataclass, field
+from functools import cache
 
 from hypothesis import settings
 from hypothesis import strategies as st
 
 import quillmere
+from support import (
+    I32_MAX, I32_MIN, U64_MAX, UNDER_ASAN, FloatHook, Hook, IndexHook, Items, NumberHook, Panic, interval_class,
+    panic_type,
+)
 
-I32_MIN, I32_MAX = -(2**31), 2**31 - 1
-U64_MAX = 2**64 - 1
-
-UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 LONG = os.environ.get("QUILLMERE_LONG") == "1"
 
 
@@ -155,13 +156,6 @@ FUNCTIONS = {
 }
 
 
-def interval_class():
-    """The class that no module publishes, reached through a result."""
-    tree = quillmere.IntervalTree()
-    tree.insert(1, 2)
-    return type(tree.search(1, 1)[0])
-
-
 INTERVAL = interval_class()
 
 
@@ -171,15 +165,6 @@ def resolve(name):
     owner, _, attribute = name.partition(".")
     found = getattr(quillmere, owner)
     return getattr(found, attribute) if attribute else found
-
-
-def panic_type():
-    """The panic exception's class, which no module publishes: caught from a fault."""
-    try:
-        quillmere.Heap().sift_up()
-    except BaseException as error:  # noqa: BLE001 - the panic derives from BaseException
-        return type(error)
-    raise AssertionError("no fault raised")
 
 
 PANIC = panic_type()
@@ -238,72 +223,13 @@ class Effects:
         self.actions = list(actions)
         self.log = []  # (method name, error text or None) of each call back
 
-    def run(self):
+    def __call__(self):
         for action in self.actions:
             action(self)
 
 
-class Hook:
-    """Answers a conversion with `answer`: a value to return, an exception to raise, or
-    a list of such answers taken in turn (a hook that lies about itself)."""
-
-    def __init__(self, answer, effects=None):
-        self.answer, self.effects, self.calls = answer, effects, 0
-
-    def respond(self):
-        self.calls += 1
-        if self.effects is not None:
-            self.effects.run()
-        answer = self.answer
-        if isinstance(answer, list):
-            answer = answer[(self.calls - 1) % len(answer)]
-        if isinstance(answer, tuple):  # (exception type, message): raised afresh each time
-            raise answer[0](answer[1])
-        return answer
-
-    def __repr__(self):
-        return f"{type(self).__name__}({self.answer!r})"
-
-
-class IndexHook(Hook):
-    __index__ = Hook.respond
-
-
-class FloatHook(Hook):
-    __float__ = Hook.respond
-
-
-class NumberHook(Hook):
-    __index__ = Hook.respond
-    __float__ = Hook.respond
-    __int__ = Hook.respond
-
-
-class Items:
-    """A sequence by __getitem__ (and maybe __iter__) whose __len__ may lie or raise and
-    whose items may fail partway."""
-
-    def __init__(self, items, length=None, fail_at=None, effects=None):
-        self.items, self.length, self.fail_at, self.effects = list(items), length, fail_at, effects
-
-    def __len__(self):
-        if isinstance(self.length, tuple):
-            raise self.length[0](self.length[1])
-        return len(self.items) if self.length is None else self.length
-
-    def __getitem__(self, i):
-        if self.effects is not None:
-            self.effects.run()
-        if i == self.fail_at:
-            raise ValueError("item failed")
-        return self.items[i]
-
-    def __repr__(self):
-        return f"{type(self).__name__}({self.items!r}, length={self.length!r}, fail_at={self.fail_at!r})"
-
-
 class IterItems(Items):
-    """Iterates through __iter__, which may raise or return a non-iterator."""
+    """Items that iterate through __iter__, which may raise or return a non-iterator."""
 
     def __init__(self, items, iterator="items", **kwargs):
         super().__init__(items, **kwargs)
@@ -576,10 +502,10 @@ def sequences_near(item_values):
     items = st.lists(item_values, max_size=6)
     return st.one_of(
         st.builds(tuple, items), st.builds(TupleSub, items), st.builds(ListSub, items),
-        st.builds(lambda xs, n, f, e: Items(xs, length=n, fail_at=f, effects=e), items,
+        st.builds(lambda xs, n, f, e: Items(xs, length=n, fail_at=f, effect=e), items,
                   st.none() | st.sampled_from([0, 10**15, -1, 2**63, (ValueError, "bad len")]), st.none() | st.integers(0, 3),
                   MAYBE_EFFECTS),
-        st.builds(lambda xs, how, e: IterItems(xs, iterator=how, effects=e), items,
+        st.builds(lambda xs, how, e: IterItems(xs, iterator=how, effect=e), items,
                   st.sampled_from(["items", "raise", "non-iterator", "generator"]), MAYBE_EFFECTS),
         st.builds(OnlyIter, items), generators(item_values), items.map(set_or_dict),
         self_changing_lists(item_values),
@@ -661,10 +587,6 @@ def calls(draw, signature, target=None):
 
 # --- plain Python models ----------------------------------------------------------------
 
-class Panic(Exception):
-    """A model's way to say that the call must end with the panic exception and this message."""
-
-
 class StackModel:
     def __init__(self):
         self.items = []
@@ -709,101 +631,6 @@ class PriorityQueueModel(StackModel):
         return min(self.items) if self.items else None
 
     len = StackModel.size
-
-
-class HeapModel:
-    """The array-backed maximum heap: up past a strictly smaller parent, down below a
-    strictly greater child, the left one on a tie."""
-
-    def __init__(self):
-        self.data = []
-
-    def push(self, value):
-        self.data.append(value)
-        self.sift_up()
-
-    def pop(self):
-        if not self.data:
-            return None
-        top, last = self.data[0], self.data.pop()
-        if self.data:
-            self.data[0] = last
-        self._sink(0, len(self.data))
-        return top
-
-    def heapify(self, data):
-        self.data = list(data)
-        for i in reversed(range(len(self.data) // 2)):
-            self._sink(i, len(self.data))
-
-    def heapsort(self):
-        result, self.data = sorted(self.data, reverse=True), []
-        return result
-
-    def as_list(self):
-        return list(self.data)
-
-    def sift_up(self):
-        if not self.data:
-            raise Panic("attempt to subtract with overflow")
-        idx, data = len(self.data) - 1, self.data
-        while idx > 0 and data[idx] > data[(idx - 1) // 2]:
-            parent = (idx - 1) // 2
-            data[idx], data[parent] = data[parent], data[idx]
-            idx = parent
-
-    def sift_down(self):
-        self._sink(0, len(self.data))
-
-    def sift_down_from(self, idx):
-        self._sink(idx, len(self.data))
-
-    def _sink(self, idx, n):
-        data = self.data
-        while True:
-            if 2 * idx > U64_MAX:
-                raise Panic("attempt to multiply with overflow")
-            if 2 * idx + 2 > U64_MAX:
-                raise Panic("attempt to add with overflow")
-            largest = idx
-            for child in (2 * idx + 1, 2 * idx + 2):
-                if child < n and data[child] > data[largest]:
-                    largest = child
-            if largest == idx:
-                return
-            data[idx], data[largest] = data[largest], data[idx]
-            idx = largest
-
-
-class UnionFindModel:
-    """Union by rank (the first root stays a root on equal ranks), full path compression."""
-
-    def __init__(self, n):
-        self.parent, self.rank = list(range(n)), [0] * n
-
-    def find(self, x):
-        if x >= len(self.parent):
-            raise Panic(f"index out of bounds: the len is {len(self.parent)} but the index is {x}")
-        root = x
-        while self.parent[root] != root:
-            root = self.parent[root]
-        while x != root:
-            self.parent[x], x = root, self.parent[x]
-        return root
-
-    def union(self, x, y):
-        rx, ry = self.find(x), self.find(y)
-        if rx == ry:
-            return
-        if self.rank[rx] < self.rank[ry]:
-            rx, ry = ry, rx
-        elif self.rank[rx] == self.rank[ry]:
-            self.rank[rx] += 1
-        self.parent[ry] = rx
-
-    def same_set(self, x, y):
-        rx = self.find(x)
-        return rx == self.find(y)
 
 
 class SearchTreeModel:
@@ -862,7 +689,7 @@ def convert(kind, value):
         through_float = kind == F64 and not isinstance(value, IndexHook)
         if isinstance(value, FloatHook) and not through_float:  # no __index__ to ask
             return Refused(TypeError)
-        if value.effects is not None and raise_panic in value.effects.actions:
+        if value.effect is not None and raise_panic in value.effect.actions:
             return Refused(PANIC)
         answer = first_answer(value)
         if isinstance(answer, tuple):  # a TypeError whose text cannot be made fails as making it failed
@@ -920,6 +747,7 @@ def items_of(sequence):
     raise AssertionError(type(sequence))
 
 
+@cache
 def typed(kind):
     """Arguments for `convert`: plain values, values of other types, and hooks whose
     answers and effects are known."""

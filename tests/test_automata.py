@@ -4,7 +4,6 @@ import functools
 import importlib.machinery
 import importlib.util
 import os
-import re
 import signal
 import subprocess
 import sys
@@ -16,6 +15,7 @@ from hypothesis import given, settings, strategies as st
 
 import quillmere
 from quillmere import NFA, Regex, State, Symbol
+from support import UNDER_ASAN, IndexHook, Items, as_re, elements, panic_message
 
 EPS = Symbol.epsilon()
 
@@ -38,13 +38,6 @@ def holds_ids(states, expected):
     A State's id cannot be read from Python; a one-state NFA tells whether k is among them."""
     return (type(states) is list and all(type(s) is State for s in states) and len(states) == len(expected)
             and all(NFA(State(k), states).is_accepted("") for k in expected))
-
-
-def panic_message(call):
-    with pytest.raises(BaseException) as caught:
-        call()
-    assert type(caught.value).__name__ == "PanicException", repr(caught.value)
-    return caught.value.args[0]
 
 
 # --- registration and the module my_nfa ------------------------------------------
@@ -130,17 +123,9 @@ def test_signatures_and_docs(obj, signature, doc):
 # --- State and Symbol ------------------------------------------------------------
 
 
-class Index:
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
-
-
 @pytest.mark.parametrize("k", [0, 3, 2**63, 2**64 - 1])
 def test_state_ids_are_full_machine_words(k):
-    for made in (State(k), State(Index(k))):
+    for made in (State(k), State(IndexHook(k))):
         assert NFA(made, [State(k)]).is_accepted("")
     assert not NFA(State(k), [State(k ^ 1)]).is_accepted("")
 
@@ -203,23 +188,6 @@ def test_labels_compare_by_value():
 # --- NFA: arguments --------------------------------------------------------------
 
 
-class Items:
-    """A sequence by __getitem__ alone, which may claim any length and fail partway."""
-
-    def __init__(self, items, length=None, fail_at=None, hook=None):
-        self.items, self.length, self.fail_at, self.hook = items, length, fail_at, hook
-
-    def __len__(self):
-        return len(self.items) if self.length is None else self.length
-
-    def __getitem__(self, i):
-        if self.hook is not None:
-            self.hook()
-        if i == self.fail_at:
-            raise ValueError("item failed")
-        return self.items[i]
-
-
 @pytest.mark.parametrize("start, accept, message", [
     (1, [], "argument 'start_state': 'int' object cannot be converted to 'State'"),
     (State(0), "ab", "argument 'accept_states': Can't extract `str` to `Vec`"),
@@ -279,10 +247,10 @@ def test_query_argument_errors(call, message):
 
 def test_the_receiver_is_borrowed_while_arguments_are_read():
     nfa = nfa_of(0, [2], [(0, None, 1)])
-    changing = Items([State(0), State(5)], hook=lambda: nfa.add_state(State(9)))
+    changing = Items([State(0), State(5)], effect=lambda: nfa.add_state(State(9)))
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         nfa.epsilon_closure(changing)
-    reading = Items([State(0), State(5)], hook=lambda: nfa.is_accepted(""))
+    reading = Items([State(0), State(5)], effect=lambda: nfa.is_accepted(""))
     assert holds_ids(nfa.epsilon_closure(reading), [0, 1, 5])
     nfa.add_state(State(9))  # every borrow was released
 
@@ -446,25 +414,10 @@ def reference_match(pattern, text):
     return here(0, 0)
 
 
-def elements(pattern):
-    """The pattern's elements as (character, starred): "*" stars only the second character of a remainder."""
-    out, i = [], 0
-    while i < len(pattern):
-        starred = i + 1 < len(pattern) and pattern[i + 1] == "*"
-        out.append((pattern[i], starred))
-        i += 2 if starred else 1
-    return out
-
-
-def as_re(pattern):
-    """The same pattern in re syntax."""
-    return "".join(("." if c == "." else re.escape(c)) + ("*" if starred else "") for c, starred in elements(pattern))
-
-
 @settings(max_examples=400, deadline=None)
 @given(st.text("ab.*", max_size=12), st.text("ab*\n", max_size=16))
 def test_regex_against_re(pattern, text):
-    expected = re.match(as_re(pattern), text, re.DOTALL) is not None
+    expected = as_re(pattern).match(text) is not None
     assert Regex(pattern).is_match(text) is expected
 
 
@@ -583,7 +536,7 @@ def test_long_runs_can_be_interrupted(run):
         signal.signal(signal.SIGALRM, previous)
 
 
-@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="ASan reserves its own address space")
+@pytest.mark.skipif(UNDER_ASAN, reason="ASan reserves its own address space")
 def test_running_out_of_memory_raises_memory_error():
     code = """
         import resource, quillmere

@@ -11,28 +11,7 @@ import traceback
 import pytest
 
 import quillmere
-
-CLASSES = [
-    "UnionFind", "StackI32", "StackF64", "QueueI32", "QueueF64", "Heap", "BinarySearchTree",
-    "PriorityQueue", "BTree", "LineSegment", "KdTree", "IntervalTree", "Graph", "Digraph",
-    "WeightedGraph", "SuffixArray", "RWayTrie", "TernarySearchTrie", "NFA", "Symbol", "State",
-    "Regex", "Simplex",
-]
-FUNCTIONS = [
-    "Binary_search", "Selection", "Insertion", "Shell", "Quick", "Merge", "Knuth", "Convex_hull",
-    "Heapsort", "MsdRadix", "LsdRadix", "RadixQuicksort", "BrutalForceSearch", "KMPSearch",
-    "BoyerMooreSearch", "RabinKarpSearch", "HuffmanCodes", "RunLengthEncode", "RunLengthDecode",
-    "LZWCompress", "LZWDecompress",
-]
-
-
-def panic_type():
-    """The panic exception's class, reached through a caught instance."""
-    try:
-        quillmere.Heap().sift_up()
-    except BaseException as error:  # noqa: BLE001 - the panic derives from BaseException
-        return type(error)
-    raise AssertionError("no fault raised")
+from support import CLASS_NAMES, FUNCTION_NAMES, UNDER_ASAN, CallBack, FloatHook, IndexHook, panic_type
 
 
 # --- the module -------------------------------------------------------------
@@ -41,7 +20,7 @@ def panic_type():
 def test_module_identity_and_registration_order():
     assert quillmere.__name__ == "quillmere"
     assert quillmere.__doc__ == ""
-    assert quillmere.__all__ == CLASSES + FUNCTIONS
+    assert quillmere.__all__ == CLASS_NAMES + FUNCTION_NAMES
     for name in quillmere.__all__:
         assert getattr(quillmere, name) is not None
     assert not hasattr(quillmere, "Interval")
@@ -210,22 +189,14 @@ def test_conversion_errors(call, error, message):
 
 
 def test_accepted_conversions():
-    class Index:
-        def __index__(self):
-            return 7
-
-    class Real:
-        def __float__(self):
-            return 2.5
-
     stack, floats = quillmere.StackI32(), quillmere.StackF64()
-    for value in (True, Index(), -2**31, 2**31 - 1):
+    for value in (True, IndexHook(7), -2**31, 2**31 - 1):
         stack.push(value)
-    for value in (1, Real(), 2**80):
+    for value in (1, FloatHook(2.5), 2**80):
         floats.push(value)
     assert [stack.pop() for _ in range(4)] == [2**31 - 1, -2**31, 7, 1]
     assert [floats.pop() for _ in range(3)] == [float(2**80), 2.5, 1.0]
-    assert quillmere.UnionFind(Index()).find(6) == 6
+    assert quillmere.UnionFind(IndexHook(7)).find(6) == 6
     assert quillmere.Heapsort(range(3)) == [2, 1, 0]  # any sequence
 
 
@@ -238,18 +209,10 @@ class CustomTypeError(TypeError):
     pass
 
 
-def raising(error):
-    class Hook:
-        def __index__(self):
-            raise error
-
-    return Hook()
-
-
 def test_only_an_exact_type_error_gets_the_prefix():
     for error in (ValueError("v"), CustomTypeError("sub")):
         with pytest.raises(type(error)) as info:
-            quillmere.StackI32().push(raising(error))
+            quillmere.StackI32().push(IndexHook(error))
         assert info.value is error
 
 
@@ -258,7 +221,7 @@ def test_the_prefixed_error_keeps_the_cause():
     error = TypeError("inner")
     error.__cause__ = cause
     with pytest.raises(TypeError) as info:
-        quillmere.StackI32().push(raising(error))
+        quillmere.StackI32().push(IndexHook(error))
     assert str(info.value) == "argument 'item': inner"
     assert info.value is not error
     assert info.value.__cause__ is cause
@@ -340,35 +303,17 @@ def test_the_prefixed_error_keeps_the_chain(raise_error, caller_handles, notice)
 
 def test_a_hook_that_calls_back_into_the_same_object():
     stack = quillmere.StackI32()
-    seen = []
-
-    class Hook:
-        def __init__(self, method):
-            self.method = method
-
-        def __index__(self):
-            try:
-                getattr(stack, self.method)()
-            except RuntimeError as error:
-                seen.append(str(error))
-            return 1
-
-    stack.push(Hook("pop"))
-    stack.push(Hook("size"))
-    assert seen == ["Already borrowed", "Already mutably borrowed"]
+    call_backs = [CallBack(stack.pop), CallBack(stack.size)]
+    for call_back in call_backs:
+        stack.push(IndexHook(1, call_back))
+    assert [call_back.error for call_back in call_backs] == ["Already borrowed", "Already mutably borrowed"]
     assert stack.size() == 2  # usable afterwards, borrow released
 
 
 def test_an_uncaught_borrow_error_passes_out_unchanged():
     stack = quillmere.StackI32()
-
-    class Hook:
-        def __index__(self):
-            stack.push(1)
-            return 0
-
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
-        stack.push(Hook())
+        stack.push(IndexHook(0, lambda: stack.push(1)))
     assert stack.is_empty()
 
 
@@ -438,7 +383,7 @@ UNINITIALIZED = """
 """
 
 
-@pytest.mark.parametrize("name", CLASSES + ["Interval"])
+@pytest.mark.parametrize("name", CLASS_NAMES + ["Interval"])
 def test_an_instance_made_without_its_constructor_is_refused(run_python, name):
     result = run_python(f"NAME = {name!r}\n" + textwrap.dedent(UNINITIALIZED))
     assert result.returncode == 0, result.stderr
@@ -546,9 +491,6 @@ def test_a_panic_raised_by_a_hook_ends_the_call_as_a_fault(run_python):
     assert "PanicException from Python" in result.stderr
     assert "Traceback" in result.stderr and "from the hook" in result.stderr
     assert result.stderr.count("panicked at") == 1  # only the first fault was reported
-
-
-UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 def test_an_impossible_size_is_a_capacity_overflow():

@@ -1,5 +1,4 @@
 import heapq
-import os
 import random
 import subprocess
 import sys
@@ -13,65 +12,25 @@ from hypothesis import strategies as st
 
 import quillmere
 from quillmere import HuffmanCodes, LZWCompress, LZWDecompress, RunLengthDecode, RunLengthEncode
-
-UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
+from support import (
+    NONE_UNWRAP, UNDER_ASAN, BinaryHeap, Items, cheapest_first, lzw_compress, lzw_decompress, panic_message, rle_decode,
+    rle_encode,
+)
 
 # Characters from every storage width: ASCII, Latin-1, the BMP and beyond it.
 wide_text = st.text(alphabet=st.sampled_from("ab9\x00é\xff€한😀"))
 latin1_text = st.text(alphabet=st.characters(max_codepoint=0xFF))
 
 
-def panic_message(call, *args):
-    with pytest.raises(BaseException) as info:
-        call(*args)
-    assert type(info.value).__name__ == "PanicException"
-    return info.value.args[0]
-
-
 # ---------------------------------------------------------------- references
 
 
-class ModelHeap:
-    """The shared binary heap, smaller freq first, ties left to its moves."""
-
-    def __init__(self):
-        self.a = []
-
-    def _sift_up(self, pos):
-        a, item = self.a, self.a[pos]
-        while pos > 0 and item[0] < a[(pos - 1) // 2][0]:
-            a[pos] = a[(pos - 1) // 2]
-            pos = (pos - 1) // 2
-        a[pos] = item
-
-    def push(self, item):
-        self.a.append(item)
-        self._sift_up(len(self.a) - 1)
-
-    def pop(self):
-        a = self.a
-        item = a.pop()
-        if not a:
-            return item
-        item, a[0] = a[0], item
-        moving, pos, child, end = a[0], 0, 1, len(a)
-        while child <= end - 2:
-            if not a[child + 1][0] > a[child][0]:  # the right child on a tie
-                child += 1
-            a[pos], pos, child = a[child], child, 2 * child + 1
-        if child == end - 1:
-            a[pos], pos = a[child], child
-        a[pos] = moving
-        self._sift_up(pos)
-        return item
-
-
 def model_huffman(text):
-    """Leaves enter in ascending code-point order, as the module pushes them."""
-    heap = ModelHeap()
+    """Leaves enter in ascending code-point order, as the module pushes them; ties are left to the heap's moves."""
+    heap = BinaryHeap(cheapest_first)
     for c, n in sorted(Counter(text).items()):
         heap.push((n, c))
-    while len(heap.a) > 1:
+    while len(heap.items) > 1:
         left, right = heap.pop(), heap.pop()
         heap.push((left[0] + right[0], (left[1], right[1])))
     codes, stack = {}, [(heap.pop()[1], "")] if text else []
@@ -93,45 +52,6 @@ def optimal_cost(text):
         cost += merged
         heapq.heappush(weights, merged)
     return cost
-
-
-def rle_encode(s):
-    return "".join(f"{c}{len(list(run))}" for c, run in groupby(s))
-
-
-def rle_decode(s):
-    return "".join(c * "0123456789".index(d) for c, d in zip(s[::2], s[1::2]) if d in "0123456789")
-
-
-def lzw_compress(text):
-    phrases = {chr(i): i for i in range(256)}
-    w, out = "", []
-    for c in text:
-        if w + c in phrases:
-            w += c
-            continue
-        out.append(phrases[w])
-        if len(phrases) < 65536:
-            phrases[w + c] = len(phrases)
-        w = c
-    return out + [phrases[w]] if w else out
-
-
-def lzw_decompress(codes):
-    if not codes:
-        return ""
-    phrases = {i: chr(i) for i in range(256)}
-    w = phrases[codes[0]]
-    out = [w]
-    for k in codes[1:]:
-        entry = phrases.get(k) or (w + w[0] if k == len(phrases) else None)
-        if entry is None:
-            raise ValueError("Invalid compressed k")
-        out.append(entry)
-        if len(phrases) < 65536:
-            phrases[len(phrases)] = w + entry[0]
-        w = entry
-    return "".join(out)
 
 
 # ---------------------------------------------------------------- the surface
@@ -344,7 +264,7 @@ def test_lzw_decompress_takes_any_sequence(codes, text):
 
 @pytest.mark.parametrize("text", ["€", "a€", "€a", "ab€ab", "😀", "x" * 1000 + "한"])
 def test_lzw_compress_refuses_characters_above_latin1(text):
-    assert panic_message(LZWCompress, text) == "called `Option::unwrap()` on a `None` value"
+    assert panic_message(LZWCompress, text) == NONE_UNWRAP
 
 
 @pytest.mark.parametrize("codes", [[97, 300], [321], [256], [65535], [97, 257], [97, 98, 256, 259]])
@@ -370,16 +290,7 @@ def test_lzw_decompress_argument_errors(codes, error, message):
 
 
 def test_lzw_decompress_is_not_sized_from_len():
-    class Liar:
-        def __len__(self):
-            return 10**15
-
-        def __getitem__(self, i):
-            if i < 3:
-                return 97
-            raise IndexError
-
-    assert LZWDecompress(Liar()) == "aaa"
+    assert LZWDecompress(Items([97] * 3, length=10**15)) == "aaa"
 
 
 @given(latin1_text | st.text(alphabet="ab\xff"))

@@ -10,42 +10,13 @@ from hypothesis import strategies as st
 
 import quillmere
 from quillmere import Heap, Heapsort, PriorityQueue, QueueF64, QueueI32, UnionFind
+from support import (
+    I32_MAX, I32_MIN, U64_MAX, UNDER_ASAN, CallBack, FloatHook, HeapModel, IndexHook, Items, UnionFindModel,
+    panic_message,
+)
 
-I32_MIN, I32_MAX = -(2**31), 2**31 - 1
-U64_MAX = 2**64 - 1
 OUT_OF_RANGE = "out of range integral type conversion attempted"
 i32s = st.integers(I32_MIN, I32_MAX)
-
-
-def panic_message(fn, *args):
-    with pytest.raises(BaseException) as info:
-        fn(*args)
-    assert type(info.value).__name__ == "PanicException"
-    return info.value.args[0]
-
-
-def under_asan():
-    with open("/proc/self/maps") as maps:
-        return "libasan" in maps.read()
-
-
-class Hook:
-    """An argument whose conversion calls back into the object being called."""
-
-    def __init__(self, callback, value=0):
-        self.callback, self.value, self.error = callback, value, None
-
-    def _convert(self):
-        try:
-            self.callback()
-        except RuntimeError as e:
-            self.error = str(e)
-        return self.value
-
-    __index__ = _convert
-
-    def __float__(self):
-        return float(self._convert())
 
 
 def public(cls):
@@ -221,15 +192,15 @@ def test_queue_argument_errors():
         QueueF64(1)
 
 
-@pytest.mark.parametrize("cls", [QueueI32, QueueF64])
+@pytest.mark.parametrize("cls, hook, nine", [(QueueI32, IndexHook, 9), (QueueF64, FloatHook, 9.0)])
 @pytest.mark.parametrize("inner, message", [("pop", "Already borrowed"), ("size", "Already mutably borrowed"),
                                             ("print", "Already mutably borrowed")])
-def test_queue_reentrant_push(cls, inner, message):
+def test_queue_reentrant_push(cls, hook, nine, inner, message):
     q = cls()
     q.push(5)
-    hook = Hook(getattr(q, inner), 9)
-    q.push(hook)
-    assert hook.error == message
+    call_back = CallBack(getattr(q, inner))
+    q.push(hook(nine, call_back))
+    assert call_back.error == message
     assert [q.pop(), q.pop(), q.pop()] == [5, 9, None]
 
 
@@ -341,12 +312,12 @@ def test_priority_queue_refusals():
         pq.push(2**31)
     with pytest.raises(TypeError, match="^argument 'value': "):
         pq.push("3")
-    hook = Hook(pq.pop, 1)
-    pq.push(hook)
-    assert hook.error == "Already borrowed"
-    hook = Hook(pq.len, 2)
-    pq.push(value=hook)
-    assert hook.error == "Already mutably borrowed"
+    call_back = CallBack(pq.pop)
+    pq.push(IndexHook(1, call_back))
+    assert call_back.error == "Already borrowed"
+    call_back = CallBack(pq.len)
+    pq.push(value=IndexHook(2, call_back))
+    assert call_back.error == "Already mutably borrowed"
     assert [pq.pop() for _ in range(4)] == [1, 2, 4, None]
 
 
@@ -365,56 +336,6 @@ def test_priority_queue_matches_heapq(ops):
 
 
 # --- Heap ------------------------------------------------------------------
-
-
-class RefHeap:
-    """The heap's written rules, step by step."""
-
-    def __init__(self):
-        self.d = []
-
-    def push(self, v):
-        self.d.append(v)
-        self.sift_up()
-
-    def sift_up(self):
-        d, i = self.d, len(self.d) - 1
-        while i > 0:
-            p = (i - 1) // 2
-            if d[i] <= d[p]:
-                break
-            d[i], d[p] = d[p], d[i]
-            i = p
-
-    def sift_down_from(self, i):
-        d, n = self.d, len(self.d)
-        while True:
-            left, right, largest = 2 * i + 1, 2 * i + 2, i
-            if left < n and d[left] > d[largest]:
-                largest = left
-            if right < n and d[right] > d[largest]:
-                largest = right
-            if largest == i:
-                return
-            d[i], d[largest] = d[largest], d[i]
-            i = largest
-
-    def pop(self):
-        if not self.d:
-            return None
-        top, last = self.d[0], self.d.pop()
-        if self.d:
-            self.d[0] = last
-        self.sift_down_from(0)
-        return top
-
-    def heapify(self, data):
-        self.d = list(data)
-        for i in range(len(self.d) // 2 - 1, -1, -1):
-            self.sift_down_from(i)
-
-    def heapsort(self):
-        return [self.pop() for _ in range(len(self.d))]
 
 
 def heap_of(values, heapify=True):
@@ -501,26 +422,6 @@ def test_heap_sift_down_from_refused_index(idx):
     assert h.as_list() == [2, 1]
 
 
-class Lying:
-    """Claims a huge length; iteration delivers three items."""
-
-    def __len__(self):
-        return 2**62
-
-    def __getitem__(self, i):
-        return [5, 9, 1][i]
-
-
-class FailsHalfway:
-    def __len__(self):
-        return 4
-
-    def __getitem__(self, i):
-        if i == 2:
-            raise ValueError("boom")
-        return i
-
-
 @pytest.mark.parametrize("data, error, message", [
     ("123", TypeError, "argument 'data': Can't extract `str` to `Vec`"),
     ((x for x in [1]), TypeError, "argument 'data': 'generator' object cannot be converted to 'Sequence'"),
@@ -528,7 +429,7 @@ class FailsHalfway:
     ([1, 2**31], OverflowError, OUT_OF_RANGE),
     ([1, -(2**63) - 1], OverflowError, "Python int too large to convert to C long"),
     ([1, 2.0], TypeError, "argument 'data': 'float' object cannot be interpreted as an integer"),
-    (FailsHalfway(), ValueError, "boom"),
+    (Items(range(4), fail_at=2), ValueError, "item failed"),
 ])
 def test_heapify_refusals_keep_contents(data, error, message):
     h = heap_of([3, 1, 2])
@@ -536,14 +437,14 @@ def test_heapify_refusals_keep_contents(data, error, message):
         h.heapify(data)
     assert str(info.value) == message
     assert h.as_list() == [3, 1, 2]
-    if not isinstance(data, FailsHalfway) and not hasattr(data, "__next__"):
+    if not isinstance(data, Items) and not hasattr(data, "__next__"):
         with pytest.raises(error) as info:
             Heapsort(data)
         assert str(info.value) == message
 
 
 @pytest.mark.parametrize("data, layout", [
-    (Lying(), [9, 5, 1]),
+    (Items([5, 9, 1], length=2**62), [9, 5, 1]),  # a lying __len__
     ((3, 1, 4), [4, 1, 3]),
     (range(-2, 3), [2, 1, 0, -2, -1]),
 ])
@@ -562,12 +463,12 @@ def test_heapify_large_range():
 @pytest.mark.parametrize("inner, message", [("as_list", "Already mutably borrowed"), ("pop", "Already borrowed")])
 def test_heap_reentrant_hooks(inner, message):
     h = heap_of([3, 1, 2])
-    hook = Hook(getattr(h, inner), 7)
-    h.push(hook)
-    assert hook.error == message
-    hook = Hook(getattr(h, inner), 8)
-    h.heapify([1, hook])
-    assert hook.error == message
+    call_back = CallBack(getattr(h, inner))
+    h.push(IndexHook(7, call_back))
+    assert call_back.error == message
+    call_back = CallBack(getattr(h, inner))
+    h.heapify([1, IndexHook(8, call_back)])
+    assert call_back.error == message
     assert h.as_list() == [8, 1]
 
 
@@ -583,12 +484,10 @@ heap_ops = st.one_of(
 
 @given(st.lists(heap_ops, max_size=60))
 def test_heap_matches_written_rules(ops):
-    h, ref = Heap(), RefHeap()
+    h, ref = Heap(), HeapModel()
     for name, *args in ops:
-        ours = getattr(h, name)(*args)
-        theirs = getattr(ref, name)(*args) if name != "sift_down" else ref.sift_down_from(0)
-        assert ours == theirs
-        assert h.as_list() == ref.d
+        assert getattr(h, name)(*args) == getattr(ref, name)(*args)
+        assert h.as_list() == ref.data
 
 
 @given(st.lists(i32s, max_size=300) | st.lists(st.integers(-3, 3), max_size=300))
@@ -607,31 +506,6 @@ def test_heapsort_examples():
 
 
 # --- UnionFind -------------------------------------------------------------
-
-
-class RefUnionFind:
-    def __init__(self, n):
-        self.parent, self.rank = list(range(n)), [0] * n
-
-    def find(self, x):
-        root = x
-        while self.parent[root] != root:
-            root = self.parent[root]
-        while x != root:
-            self.parent[x], x = root, self.parent[x]
-        return root
-
-    def union(self, x, y):
-        rx, ry = self.find(x), self.find(y)
-        if rx == ry:
-            return
-        if self.rank[rx] < self.rank[ry]:
-            self.parent[rx] = ry
-        elif self.rank[rx] > self.rank[ry]:
-            self.parent[ry] = rx
-        else:
-            self.parent[ry] = rx
-            self.rank[rx] += 1
 
 
 def roots(uf, n):
@@ -684,7 +558,7 @@ def test_union_find_capacity_overflow(n):
     assert panic_message(UnionFind, n) == "capacity overflow"
 
 
-@pytest.mark.skipif(under_asan(), reason="the sanitizer's allocator ends the process on a refused allocation")
+@pytest.mark.skipif(UNDER_ASAN, reason="the sanitizer's allocator ends the process on a refused allocation")
 def test_union_find_unallocatable_size():
     with pytest.raises(MemoryError):
         UnionFind(2**59)
@@ -693,9 +567,9 @@ def test_union_find_unallocatable_size():
 
 def test_union_find_reentrant_hook():
     uf = UnionFind(4)
-    hook = Hook(lambda: uf.find(0), 1)
-    uf.union(0, hook)
-    assert hook.error == "Already borrowed"
+    call_back = CallBack(lambda: uf.find(0))
+    uf.union(0, IndexHook(1, call_back))
+    assert call_back.error == "Already borrowed"
     assert roots(uf, 4) == [0, 0, 2, 3]
 
 
@@ -703,7 +577,7 @@ def test_union_find_reentrant_hook():
     st.just(n), st.lists(st.tuples(st.booleans(), st.integers(0, n - 1), st.integers(0, n - 1)), max_size=80))))
 def test_union_find_matches_reference(case):
     n, ops = case
-    uf, ref = UnionFind(n), RefUnionFind(n)
+    uf, ref = UnionFind(n), UnionFindModel(n)
     for join, x, y in ops:
         if join:
             uf.union(x, y)

@@ -17,35 +17,28 @@ from functools import partial
 import pytest
 
 import quillmere
+from support import UNDER_ASAN
 
 SMALL_STACK = """
-import sys, threading
+import sys
+sys.path.insert(0, {tests!r})
 import quillmere as q
+from support import on_small_stack
 
 def main():
 {body}
 
-threading.stack_size(512 * 1024)
-failure = []
-def run():
-    try:
-        main()
-    except BaseException as error:
-        failure.append(error)
-thread = threading.Thread(target=run)
-thread.start()
-thread.join()
-if failure:
-    raise failure[0]
+on_small_stack(main, 512 * 1024)
 print("ok")
 """
 
 N = 40_000
+QUADRATIC_N = 20_000  # Quick stays quadratic on these inputs: deep enough to prove a bounded stack
 CASES = {
     "quick on ascending and all-equal input": f"""
-        data = list(range({N}))
+        data = list(range({QUADRATIC_N}))
         assert q.Quick(data) == data
-        assert q.Quick([7] * {N}) == [7] * {N}
+        assert q.Quick([7] * {QUADRATIC_N}) == [7] * {QUADRATIC_N}
         assert q.Quick(data[::-1]) == data
     """,
     "merge on a million values": """
@@ -67,7 +60,7 @@ CASES = {
             chain.add_edge(v, v + 1)
         assert chain.topological_sort() == list(range(n))
         assert chain.kosaraju_sharir() == [[v] for v in range(n)]
-        assert chain.dfs(0)[-1] == n - 1 and len(chain.bfs(0)) == n
+        assert chain.dfs(0) == list(range(n)) and chain.bfs(0) == list(range(n))
         cycle = q.Digraph()
         for v in range(n):
             cycle.add_edge(v, (v + 1) % n)
@@ -170,7 +163,7 @@ CASES = {
 @pytest.mark.parametrize("body", CASES.values(), ids=CASES.keys())
 def test_deep_input(body, run_python):
     indented = "\n".join("    " + line for line in textwrap.dedent(body).splitlines())
-    result = run_python(SMALL_STACK.format(body=indented))
+    result = run_python(SMALL_STACK.format(tests=os.path.dirname(__file__), body=indented))
     assert result.returncode == 0, result.stderr[-3000:]
     assert result.stdout == "ok\n"
 
@@ -183,7 +176,6 @@ def test_deep_input(body, run_python):
 # another process), never from a Python thread: a Python thread cannot run at all while
 # native code holds the interpreter lock.
 
-UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 PROMPT = 1.5 if UNDER_ASAN else 0.5  # seconds from the signal to KeyboardInterrupt
 
 

@@ -26,20 +26,16 @@ from hypothesis.stateful import (
 
 import quillmere
 from fuzz_support import (
-    BORROW_ERRORS, CLASSES, F64, FUNCTIONS, I32, I32_MAX, I32_MIN, INTS, PANIC, SIZE, TEXT, U64, U64_MAX, Hook, HeapModel,
-    IndexHook, Items, Panic, PriorityQueueModel, QueueModel, Refused, SearchTreeModel, StackModel, TernaryTrieModel,
-    TrieModel, UnionFindModel, ANYTHING, ARGUMENTS, Current, answers, calls, convert, default_args, fuzz_settings,
-    outcome, resolve, typed,
+    BORROW_ERRORS, CLASSES, F64, FUNCTIONS, I32, INTS, PANIC, SIZE, TEXT, U64, PriorityQueueModel, QueueModel, Refused,
+    SearchTreeModel, StackModel, TernaryTrieModel, TrieModel, ANYTHING, ARGUMENTS, Current, answers, calls, convert,
+    default_args, fuzz_settings, outcome, resolve, typed,
+)
+from support import (
+    CLASS_NAMES, FUNCTION_NAMES, I32_MAX, I32_MIN, NONE_UNWRAP, U64_MAX, HeapModel, Hook, IndexHook, Items, Panic,
+    UnionFindModel, byte_offsets, rle_decode, rle_encode,
 )
 
-ALL_NAMES = [
-    "UnionFind", "StackI32", "StackF64", "QueueI32", "QueueF64", "Heap", "BinarySearchTree", "PriorityQueue", "BTree",
-    "LineSegment", "KdTree", "IntervalTree", "Graph", "Digraph", "WeightedGraph", "SuffixArray", "RWayTrie",
-    "TernarySearchTrie", "NFA", "Symbol", "State", "Regex", "Simplex", "Binary_search", "Selection", "Insertion",
-    "Shell", "Quick", "Merge", "Knuth", "Convex_hull", "Heapsort", "MsdRadix", "LsdRadix", "RadixQuicksort",
-    "BrutalForceSearch", "KMPSearch", "BoyerMooreSearch", "RabinKarpSearch", "HuffmanCodes", "RunLengthEncode",
-    "RunLengthDecode", "LZWCompress", "LZWDecompress",
-]
+ALL_NAMES = CLASS_NAMES + FUNCTION_NAMES
 
 
 def test_the_table_covers_every_export():
@@ -217,23 +213,15 @@ def binary_search(array, target):
     return lambda found: (found is None) == (target not in values) and (found is None or values[found] == target)
 
 
-def run_length_encode(s):
-    if plain_text(s) is None:
-        return SKIP
-    return "".join(c + str(len(list(run))) for c, run in itertools.groupby(s))
-
-
-def run_length_decode(s):
-    if plain_text(s) is None:
-        return SKIP
-    return "".join(s[i] * int(s[i + 1]) for i in range(0, len(s) - 1, 2) if s[i + 1] in "0123456789")
+def run_length(rule):
+    return lambda s: SKIP if plain_text(s) is None else rule(s)
 
 
 def lzw_compress(text):
     if plain_text(text) is None:
         return SKIP
     if max(map(ord, text), default=0) > 255:
-        return Panic("called `Option::unwrap()` on a `None` value")
+        return Panic(NONE_UNWRAP)
     return lambda codes: quillmere.LZWDecompress(codes) == text and all(0 <= c < 2**16 for c in codes)
 
 
@@ -249,11 +237,6 @@ def huffman_codes(text):
     return check
 
 
-def byte_matches(text, pattern):
-    t, p = text.encode(), pattern.encode()
-    return [i for i in range(len(t) - len(p) + 1) if t[i:i + len(p)] == p]
-
-
 def texts_model(rule):
     def model(text, pattern, *rest):
         if plain_text(text) is None or plain_text(pattern) is None:
@@ -267,7 +250,7 @@ def rabin_karp(text, pattern, prime):
         return SKIP
     if prime == 0 and pattern and len(pattern.encode()) <= len(text.encode()):
         return Panic("attempt to calculate the remainder with a divisor of zero")
-    return byte_matches(text, pattern)
+    return byte_offsets(text, pattern)
 
 
 def symbol_char(c):
@@ -285,13 +268,13 @@ MODELS = {
     "Binary_search": binary_search,
     "MsdRadix": lambda strings: SKIP if plain_texts(strings) is None else sorted(strings),
     "RadixQuicksort": lambda arr_py: SKIP if plain_texts(arr_py) is None else sorted(arr_py),
-    "RunLengthEncode": run_length_encode,
-    "RunLengthDecode": run_length_decode,
+    "RunLengthEncode": run_length(rle_encode),
+    "RunLengthDecode": run_length(rle_decode),
     "LZWCompress": lzw_compress,
     "HuffmanCodes": huffman_codes,
     "BrutalForceSearch": texts_model(lambda t, p: t.encode().find(p.encode())),
     "BoyerMooreSearch": texts_model(lambda t, p: (lambda i: None if i < 0 else i)(t.encode().find(p.encode()))),
-    "KMPSearch": texts_model(byte_matches),
+    "KMPSearch": texts_model(byte_offsets),
     "RabinKarpSearch": texts_model(rabin_karp),
     "Symbol.char": symbol_char,
     "Symbol.epsilon": lambda: (lambda symbol: repr(symbol) == "Epsilon"),
@@ -423,9 +406,9 @@ class ModelMachine(RuleBasedStateMachine):
         exclusive = not self.cls.methods[name].shared
         for arg in args:
             for hook in hooks_in(arg):
-                if hook.effects is None or not hook.calls:
+                if hook.effect is None or not hook.calls:
                     continue
-                for callee, error in hook.effects.log:
+                for callee, error in hook.effect.log:
                     if not self.cls.methods[callee].shared:
                         assert error == "Already borrowed", (callee, error)
                     elif exclusive:

@@ -17,32 +17,12 @@ from hypothesis import given, settings, strategies as st
 
 import quillmere
 from quillmere import Convex_hull, LineSegment, Simplex
+from support import NONE_UNWRAP, Items, hull_reference, panic_message
 
 INF = math.inf
 NAN = math.nan
-NONE_UNWRAP = "called `Option::unwrap()` on a `None` value"
 OUT_OF_BOUNDS = "called `Result::unwrap()` on an `Err` value: ShapeError/OutOfBounds: out of bounds indexing"
 INCOMPATIBLE = "called `Result::unwrap()` on an `Err` value: ShapeError/IncompatibleShape: incompatible shapes"
-
-
-def panic_message(fn, *args):
-    with pytest.raises(BaseException) as info:
-        fn(*args)
-    assert type(info.value).__name__ == "PanicException"
-    return info.value.args[0]
-
-
-class LyingSequence:
-    """A sequence whose __len__ claims far more items than iteration yields."""
-
-    def __init__(self, items):
-        self.items = items
-
-    def __len__(self):
-        return 1 << 60
-
-    def __getitem__(self, index):
-        return self.items[index]
 
 
 def test_registered_in_order():
@@ -124,24 +104,6 @@ def test_segment_matches_python_floats(startx, starty, endx, endy):
 # ---------------------------------------------------------------- Convex_hull
 
 
-def hull_reference(points):
-    """Andrew's monotone chain over a stable sort by (x, y) (no NaN inputs)."""
-    points = sorted(((float(x), float(y)) for x, y in points), key=lambda p: (p[0], p[1]))
-
-    def cross(o, a, b):
-        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
-
-    def chain(ordered):
-        out = []
-        for p in ordered:
-            while len(out) >= 2 and cross(out[-2], out[-1], p) <= 0.0:
-                out.pop()
-            out.append(p)
-        return out[:-1]
-
-    return chain(points) + chain(reversed(points))
-
-
 @pytest.mark.parametrize(
     "points, hull",
     [
@@ -216,7 +178,7 @@ def test_hull_leaves_the_callers_list_alone():
 
 
 def test_hull_takes_any_sequence_without_trusting_its_length():
-    assert Convex_hull(LyingSequence([(0, 0), (1, 1)])) == [(0.0, 0.0), (1.0, 1.0)]
+    assert Convex_hull(Items([(0, 0), (1, 1)], length=1 << 60)) == [(0.0, 0.0), (1.0, 1.0)]
 
 
 def test_hull_of_a_million_collinear_points():
@@ -442,7 +404,7 @@ def test_simplex_lone_nan_ratio_is_never_compared():
 
 
 def test_simplex_takes_any_sequence_without_trusting_its_length():
-    tableau = LyingSequence([LyingSequence([1.0, 0, 5]), [0.0, 0, 0]])
+    tableau = Items([Items([1.0, 0, 5], length=1 << 60), [0.0, 0, 0]], length=1 << 60)
     assert Simplex(tableau).solve() == [5.0, 0.0]
 
 

@@ -1,7 +1,6 @@
 """Graph, Digraph (and the module `digraph`) and WeightedGraph."""
 
 import collections
-import os
 
 import networkx as nx
 import pytest
@@ -10,19 +9,15 @@ from hypothesis import strategies as st
 
 import quillmere
 from quillmere import Digraph, Graph, WeightedGraph
+from support import (
+    I32_MAX, I32_MIN, U64_MAX, UNDER_ASAN, BinaryHeap, IndexHook, breadth_first, cheapest_first, depth_first,
+    panic_message,
+)
 
-I32_MAX = 2**31 - 1
-I32_MIN = -(2**31)
-U64_MAX = 2**64 - 1
 NEGATIVE_CYCLE = "Graph contains a negative weight cycle"
 
 # Property runs are cheap but can be slow under the sanitizers.
 relaxed = settings(deadline=None)
-
-
-def panic(excinfo):
-    assert type(excinfo.value).__name__ == "PanicException"
-    return excinfo.value.args[0]
 
 
 def build(cls, edges):
@@ -41,53 +36,6 @@ def output(run_python, code):
 
 # ---------------------------------------------------------------- Python references
 
-class Heap:
-    """The module's binary heap: max-heap under `less`, with its exact sift moves."""
-
-    def __init__(self, less):
-        self.items, self.less = [], less
-
-    def push(self, item):
-        self.items.append(item)
-        self._up(0, len(self.items) - 1)
-
-    def pop(self):
-        items = self.items
-        if not items:
-            return None
-        item = items.pop()
-        if not items:
-            return item
-        item, items[0] = items[0], item
-        end, pos, moving = len(items), 0, items[0]
-        child = 1
-        while child <= end - 2:
-            if not self.less(items[child + 1], items[child]):
-                child += 1
-            items[pos] = items[child]
-            pos, child = child, 2 * child + 1
-        if child == end - 1:
-            items[pos] = items[child]
-            pos = child
-        items[pos] = moving
-        self._up(0, pos)
-        return item
-
-    def _up(self, start, pos):
-        items, moving = self.items, self.items[pos]
-        while pos > start:
-            parent = (pos - 1) // 2
-            if not self.less(items[parent], moving):
-                break
-            items[pos] = items[parent]
-            pos = parent
-        items[pos] = moving
-
-
-def cheapest_first(a, b):
-    return a[0] > b[0]
-
-
 def adjacency(edges):
     adj = {}
     for u, v, *rest in edges:
@@ -102,7 +50,7 @@ def vertex_count(adj):
 def ref_dijkstra(adj, start, end):
     n = vertex_count(adj)
     dist, previous = {start: 0}, {}
-    heap = Heap(cheapest_first)
+    heap = BinaryHeap(cheapest_first)
     heap.push((0, start, 0))
     while (entry := heap.pop()) is not None:
         cost, node, edges = entry
@@ -146,7 +94,7 @@ def ref_shortest_cost(adj, start, end):
 
 def ref_prim(adj, start):
     visited, tree = {start}, []
-    heap = Heap(cheapest_first)
+    heap = BinaryHeap(cheapest_first)
     for nxt, weight in adj[start]:
         heap.push((weight, nxt, start))
     while (entry := heap.pop()) is not None:
@@ -338,32 +286,16 @@ def test_failed_add_edge_changes_nothing():
 
 def test_borrow_conflicts_through_index():
     graph = build(WeightedGraph, [(0, 1, 1)])
-
-    class Reads:
-        def __index__(self):
-            graph.dijkstra(0, 1)
-            return 1
-
-    class Writes:
-        def __index__(self):
-            graph.add_edge(7, 8, 1)
-            return 1
-
+    reads = IndexHook(1, lambda: graph.dijkstra(0, 1))
     with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
-        graph.add_edge(Reads(), 2, 3)
+        graph.add_edge(reads, 2, 3)
     with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
-        graph.ford_fulkerson(0, Reads())
+        graph.ford_fulkerson(0, reads)
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
-        graph.dijkstra(Writes(), 1)
+        graph.dijkstra(IndexHook(1, lambda: graph.add_edge(7, 8, 1)), 1)
     digraph = Digraph()
-
-    class Adds:
-        def __index__(self):
-            digraph.add_edge(1, 2)
-            return 0
-
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
-        digraph.bfs(Adds())
+        digraph.bfs(IndexHook(0, lambda: digraph.add_edge(1, 2)))
     # Every borrow was released and nothing changed.
     assert graph.kruskal() == [(0, 1, 1)]
     with pytest.raises(ValueError, match="^No path found$"):
@@ -415,23 +347,8 @@ def ref_graph_searches(edges, start):
     for a, b in edges:
         adj.setdefault(a, []).append(b)
         adj.setdefault(b, []).append(a)
-    visited, stack, dfs = set(), [start], []
-    while stack:
-        node = stack.pop()
-        if node in visited:
-            continue
-        visited.add(node)
-        dfs.append(node)
-        stack.extend(n for n in adj.get(node, []) if n not in visited)
-    visited, queue, bfs = {start}, collections.deque([start]), []
-    while queue:
-        node = queue.popleft()
-        bfs.append(node)
-        for n in adj.get(node, []):
-            if n not in visited:
-                visited.add(n)
-                queue.append(n)
-    return dfs, bfs
+    neighbours = lambda v: adj.get(v, [])  # noqa: E731
+    return depth_first(neighbours, start), breadth_first(neighbours, start)
 
 
 GRAPH_CASES = [
@@ -478,23 +395,8 @@ def test_graph_matches_reference(edges, start):
 
 def ref_digraph_searches(edges, start):
     adj = adjacency(edges)
-    visited, stack, dfs = set(), [start], []
-    while stack:
-        node = stack.pop()
-        if node in visited:
-            continue
-        visited.add(node)
-        dfs.append(node)
-        stack.extend(reversed([v for (v,) in adj.get(node, [])]))
-    visited, queue, bfs = set(), collections.deque([start]), []
-    while queue:
-        node = queue.popleft()
-        if node in visited:
-            continue
-        visited.add(node)
-        bfs.append(node)
-        queue.extend(v for (v,) in adj.get(node, []))
-    return dfs, bfs
+    successors = lambda v: [w for (w,) in adj.get(v, [])]  # noqa: E731
+    return depth_first(lambda v: reversed(successors(v)), start), breadth_first(successors, start)
 
 
 DIGRAPH_CASES = [
@@ -611,9 +513,7 @@ OVERFLOWS = [
 @pytest.mark.parametrize("method", ["dijkstra", "bellman_ford"])
 def test_path_sum_overflow(edges, method):
     graph = build(WeightedGraph, edges)
-    with pytest.raises(BaseException) as excinfo:
-        getattr(graph, method)(0, 7)
-    assert panic(excinfo) == "attempt to add with overflow"
+    assert panic_message(getattr(graph, method), 0, 7) == "attempt to add with overflow"
     # The instance stays usable, and unchanged.
     assert graph.dijkstra(0, 1)[1] == [0, 1]
     graph.add_edge(7, 8, 1)
@@ -796,14 +696,10 @@ def test_flow_cases(edges, source, sink, path, flow, kruskal, back):
 
 def test_flow_overflow_keeps_earlier_augmentations():
     graph = build(WeightedGraph, [(0, 1, I32_MAX), (0, 2, 1), (2, 1, 1)])
-    with pytest.raises(BaseException) as excinfo:
-        graph.ford_fulkerson(0, 1)
-    assert panic(excinfo) == "attempt to add with overflow"
+    assert panic_message(graph.ford_fulkerson, 0, 1) == "attempt to add with overflow"
     assert graph.bfs_find_path(0, 1) == ([0, 2, 1], 1)  # the first augmentation stayed
     graph = build(WeightedGraph, [(0, 1, 5), (1, 0, I32_MAX)])
-    with pytest.raises(BaseException) as excinfo:
-        graph.ford_fulkerson(0, 1)
-    assert panic(excinfo) == "attempt to add with overflow"
+    assert panic_message(graph.ford_fulkerson, 0, 1) == "attempt to add with overflow"
     assert graph.bfs_find_path(0, 1) == ([], 0)  # the edge was lowered before the reverse pair overflowed
 
 
@@ -872,19 +768,11 @@ DEEP = 1_000_000
 
 
 def test_deep_chains(run_python):
+    # test_deep_inputs runs the digraph's chain and cycle on a small native stack.
     out = output(run_python, f"""
-        from quillmere import Digraph, Graph, WeightedGraph
+        from quillmere import Graph, WeightedGraph
         n = {DEEP}
-        d = Digraph()
-        for i in range(n - 1):
-            d.add_edge(i, i + 1)
         chain = list(range(n))
-        print(d.topological_sort() == chain, d.kosaraju_sharir() == [[i] for i in chain],
-              d.dfs(0) == chain, d.bfs(0) == chain)
-        d.add_edge(n - 1, 0)
-        components = d.kosaraju_sharir()
-        print(sorted(d.topological_sort()) == chain, len(components) == 1 and sorted(components[0]) == chain)
-
         g = Graph()
         names = [str(i) for i in range(n)]
         for a, b in zip(names, names[1:]):
@@ -897,7 +785,7 @@ def test_deep_chains(run_python):
         print(w.dijkstra(0, n - 1) == (n - 1, chain), w.bellman_ford(0, n - 1) == (n - 1, chain),
               w.bfs_find_path(0, n - 1) == (chain, 1))
     """)
-    assert out.split() == ["True"] * 11
+    assert out.split() == ["True"] * 5
 
 
 def test_wide_vertices(run_python):
@@ -921,9 +809,6 @@ def test_wide_vertices(run_python):
               d.kosaraju_sharir() == [[7], [8]], g.dfs("a") == ["a"], g.bfs("a") == ["a"])
     """)
     assert out.split() == ["True"] * 11
-
-
-UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 @pytest.mark.skipif(UNDER_ASAN, reason="the sanitizer's allocator has its own limits")

@@ -17,29 +17,10 @@ import sys
 import pytest
 
 import quillmere
+from support import UNDER_ASAN, CallBack, FloatHook, IndexHook
 
-UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 # Neither the sanitizer nor valgrind lets operator new throw std::bad_alloc: both abort.
 ALLOCATIONS_MAY_FAIL = not UNDER_ASAN
-
-
-class Hook:
-    """An integer whose conversion calls `callback` first; a RuntimeError from it (a
-    borrow refused) is kept, or let through when `let_through`."""
-
-    def __init__(self, callback, value=1, let_through=False):
-        self.callback, self.value, self.let_through = callback, value, let_through
-
-    def __index__(self):
-        try:
-            self.callback()
-        except RuntimeError:
-            if self.let_through:
-                raise
-        return self.value
-
-    def __float__(self):
-        return float(self.__index__())
 
 
 def attempt(fn, *args, **kwargs):
@@ -52,14 +33,15 @@ def attempt(fn, *args, **kwargs):
 
 
 def stack_calls(cls, item):
+    hook = FloatHook if isinstance(item, float) else IndexHook  # the conversion the item type goes through
     s = cls()
     for _ in range(20):
         s.push(item)
     s.pop(), s.peek(), s.size(), s.is_empty(), s.print()
     attempt(s.push, "x")
     attempt(s.push, 2**80)
-    s.push(Hook(s.pop))  # the call back is refused: the stack is borrowed
-    attempt(s.push, Hook(s.size, let_through=True))
+    s.push(hook(type(item)(1), CallBack(s.pop)))  # the call back is refused: the stack is borrowed
+    attempt(s.push, hook(type(item)(1), s.size))
     attempt(s.push, item, bogus=1)
 
 
@@ -77,7 +59,7 @@ def union_find_calls():
     attempt(quillmere.UnionFind, 2**61)  # fault: capacity overflow
     if ALLOCATIONS_MAY_FAIL:
         attempt(quillmere.UnionFind, 2**58)  # MemoryError
-    u.union(Hook(lambda: u.find(0)), 2)
+    u.union(IndexHook(1, CallBack(lambda: u.find(0))), 2)
 
 
 def heap_calls():
@@ -87,7 +69,7 @@ def heap_calls():
     attempt(quillmere.Heap().sift_up)  # fault: subtract with overflow
     attempt(h.sift_down_from, 2**63)  # fault: multiply with overflow
     attempt(h.heapify, [1, 2, "x"])
-    attempt(h.heapify, [1, 2, Hook(h.as_list)])
+    attempt(h.heapify, [1, 2, IndexHook(1, CallBack(h.as_list))])
     quillmere.Heapsort([3, 1, 2] * 30)
     attempt(quillmere.Heapsort, "abc")
 
@@ -98,7 +80,7 @@ def priority_queue_calls():
         p.push(v)
     p.pop(), p.peek(), p.len(), p.is_empty()
     attempt(p.push, 2**31)
-    p.push(Hook(p.peek))
+    p.push(IndexHook(1, CallBack(p.peek)))
 
 
 SORTS = ["Selection", "Insertion", "Shell", "Quick", "Merge", "Knuth", "LsdRadix"]
@@ -110,7 +92,7 @@ def sort_calls(name):
     fn((3, 1, 2))
     attempt(fn, [1, 2, "x"])
     attempt(fn, "abc")
-    attempt(fn, [1, Hook(lambda: fn(1))])
+    attempt(fn, [1, IndexHook(1, CallBack(lambda: fn(1)))])
     attempt(fn, [1, -5])
     attempt(fn)
 
@@ -127,7 +109,7 @@ def binary_search_calls():
     data = list(range(0, 200, 2))
     quillmere.Binary_search(data, 40), quillmere.Binary_search(data, 41)
     attempt(quillmere.Binary_search, data, "x")
-    attempt(quillmere.Binary_search, data, Hook(lambda: 1 / 0, let_through=True))
+    attempt(quillmere.Binary_search, data, IndexHook(1, lambda: 1 / 0))
 
 
 def graph_calls():
@@ -145,7 +127,7 @@ def digraph_calls():
         d.add_edge(v, (v + 1) % 30)
     d.dfs(0), d.bfs(3), d.topological_sort(), d.kosaraju_sharir()
     attempt(d.add_edge, -1, 2)
-    d.add_edge(Hook(d.topological_sort), 1)
+    d.add_edge(IndexHook(1, CallBack(d.topological_sort)), 1)
 
 
 def weighted_graph_calls():
@@ -162,7 +144,7 @@ def weighted_graph_calls():
     o = quillmere.WeightedGraph()
     o.add_edge(0, 1, 2**31 - 1), o.add_edge(1, 2, 1)
     attempt(o.dijkstra, 0, 2)  # fault: add with overflow
-    w.add_edge(Hook(w.prim), 1, 1)
+    w.add_edge(IndexHook(1, CallBack(w.prim)), 1, 1)
 
 
 def trie_calls(name):
@@ -208,7 +190,7 @@ def nfa_calls():
     attempt(Symbol.char, "ab")
     attempt(Symbol)
     attempt(State, -1)
-    n.add_state(State(Hook(lambda: n.is_accepted("a"))))
+    n.add_state(State(IndexHook(1, CallBack(lambda: n.is_accepted("a")))))
 
 
 def regex_calls():
@@ -224,7 +206,7 @@ def search_tree_calls(name, *args):
         t.insert((v * 37) % 50)
     t.search(7), t.search(-1)
     attempt(t.insert, 2**31)
-    t.insert(Hook(lambda: t.search(1)))
+    t.insert(IndexHook(1, CallBack(lambda: t.search(1))))
 
 
 def interval_tree_calls():

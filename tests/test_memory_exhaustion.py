@@ -10,7 +10,8 @@ import re
 
 import pytest
 
-UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
+from support import UNDER_ASAN
+
 exhaustion = pytest.mark.skipif(
     UNDER_ASAN, reason="the sanitizer reserves its own address space and aborts where malloc would fail")
 

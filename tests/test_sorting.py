@@ -12,27 +12,14 @@ from hypothesis import given, settings, strategies as st
 from scipy import stats
 
 import quillmere
+from support import I32_MAX, I32_MIN, IndexHook, Items, on_small_stack
 
-I32_MIN, I32_MAX = -2**31, 2**31 - 1
 COMPARISON_SORTS = [quillmere.Selection, quillmere.Insertion, quillmere.Shell, quillmere.Quick, quillmere.Merge]
 INTEGER_SORTS = COMPARISON_SORTS + [quillmere.LsdRadix]
 STRING_SORTS = [quillmere.MsdRadix, quillmere.RadixQuicksort]
 
 i32s = st.integers(I32_MIN, I32_MAX)
 extremes = st.sampled_from([I32_MIN, I32_MIN + 1, -1, 0, 1, I32_MAX - 1, I32_MAX])
-
-
-def in_small_stack(fn):
-    """Runs fn in a thread with a 256 KiB native stack, where deep recursion would crash."""
-    result = []
-    threading.stack_size(256 * 1024)
-    try:
-        thread = threading.Thread(target=lambda: result.append(fn()))
-        thread.start()
-        thread.join()
-    finally:
-        threading.stack_size(0)
-    return result[0]
 
 
 # --- the Python surface ---------------------------------------------------------
@@ -106,28 +93,13 @@ def test_lone_surrogate_is_refused_unchanged(fn):
         fn(["a", "b\ud800"])
 
 
-class Sequence:
-    """A sequence that iterates by indexing, with a __len__ that need not tell the truth."""
-
-    def __init__(self, items, length=None, fail_at=None, error=ValueError):
-        self.items, self.length, self.fail_at, self.error = items, length, fail_at, error
-
-    def __len__(self):
-        return len(self.items) if self.length is None else self.length
-
-    def __getitem__(self, i):
-        if i == self.fail_at:
-            raise self.error("boom")
-        return self.items[i]
-
-
 @pytest.mark.parametrize("fn", INTEGER_SORTS)
 @pytest.mark.parametrize("data, expected", [
     ((3, 1, 2), [1, 2, 3]),
     (range(5, 0, -1), [1, 2, 3, 4, 5]),
     (b"\x03\x01\x02", [1, 2, 3]),
     ([True, 0, False, 2], [0, 0, 1, 2]),
-    (Sequence([4, 3], length=10**15), [3, 4]),  # a lying __len__ does not size anything
+    (Items([4, 3], length=10**15), [3, 4]),  # a lying __len__ does not size anything
 ])
 def test_any_sequence_is_iterated(fn, data, expected):
     assert fn(data) == expected
@@ -136,19 +108,13 @@ def test_any_sequence_is_iterated(fn, data, expected):
 @pytest.mark.parametrize("error, prefix", [(ValueError, ""), (TypeError, "argument 'arr': ")])
 def test_an_error_mid_iteration_ends_the_call(error, prefix):
     with pytest.raises(error) as info:
-        quillmere.Quick(Sequence([3, 2, 1], fail_at=1, error=error))
-    assert str(info.value) == prefix + "boom"
+        quillmere.Quick(Items([3, 2, 1], fail_at=1, error=error))
+    assert str(info.value) == prefix + "item failed"
 
 
 def test_an_item_that_empties_the_list_while_converting():
     items = []
-
-    class Shrinking:
-        def __index__(self):
-            items.clear()
-            return 7
-
-    items.extend([Shrinking(), 2, 3])
+    items.extend([IndexHook(7, items.clear), 2, 3])
     assert quillmere.Merge(items) == [7]
 
 
@@ -192,7 +158,7 @@ def test_quick_on_degenerate_inputs(data):
 
 
 def test_quick_sorts_ascending_input_in_a_small_stack():
-    assert in_small_stack(lambda: quillmere.Quick(range(20_000))) == list(range(20_000))
+    assert on_small_stack(lambda: quillmere.Quick(range(20_000))) == list(range(20_000))
 
 
 @pytest.mark.parametrize("data, expected", [
@@ -340,14 +306,14 @@ def test_a_list_subclass_is_accepted(fn):
 def test_megabyte_strings_differing_at_the_end(fn):
     prefix = "ab" * 500_000
     low, high = prefix + "a", prefix + "b"
-    assert in_small_stack(lambda: fn([high, low])) == [low, high]
+    assert on_small_stack(lambda: fn([high, low])) == [low, high]
     assert fn([high, low, prefix] * 20) == [prefix] * 20 + [low] * 20 + [high] * 20
 
 
 def test_radix_quicksort_with_descending_first_characters():
     # each partition splits off one string: naive recursion would be n deep
     strings = [chr(0x10000 + i) + "x" for i in range(20_000, 0, -1)]
-    assert in_small_stack(lambda: quillmere.RadixQuicksort(strings)) == strings[::-1]
+    assert on_small_stack(lambda: quillmere.RadixQuicksort(strings)) == strings[::-1]
 
 
 # --- stopping long runs -----------------------------------------------------------

@@ -10,6 +10,7 @@ from hypothesis import given, settings, strategies as st
 import quillmere
 from quillmere import (BoyerMooreSearch, BrutalForceSearch, KMPSearch, RabinKarpSearch, RWayTrie, SuffixArray,
                        TernarySearchTrie)
+from support import NONE_UNWRAP, IndexHook, byte_offsets, panic_message
 
 TRIES = [RWayTrie, TernarySearchTrie]
 # A few characters of each UTF-8 length, NUL included, so that byte and character offsets differ.
@@ -17,18 +18,6 @@ SMALL_ALPHABET = "ab\0é€😀"
 texts = st.text(alphabet=SMALL_ALPHABET, max_size=40)
 patterns = st.text(alphabet=SMALL_ALPHABET, max_size=4)
 any_text = st.text(st.characters(blacklist_categories=("Cs",)), max_size=20)
-
-
-def panic_message(call, *args):
-    with pytest.raises(BaseException) as info:
-        call(*args)
-    assert type(info.value).__name__ == "PanicException", repr(info.value)
-    return info.value.args[0]
-
-
-def all_offsets(text, pattern):
-    data, needle = text.encode(), pattern.encode()
-    return [i for i in range(len(data) - len(needle) + 1) if data.startswith(needle, i)]
 
 
 def suffix_order(text):
@@ -129,11 +118,7 @@ def test_lone_surrogates_are_refused(call):
 
 
 def test_prime_takes_index_objects_and_keywords():
-    class Seven:
-        def __index__(self):
-            return 7
-
-    assert RabinKarpSearch(pattern="b", prime=Seven(), text="abab") == [1, 3]
+    assert RabinKarpSearch(pattern="b", prime=IndexHook(7), text="abab") == [1, 3]
     assert RabinKarpSearch("abab", "b", True) == [1, 3]
 
 
@@ -175,7 +160,7 @@ def test_rabin_karp_with_prime_zero():
 @given(texts, patterns, st.sampled_from([1, 2, 101, 2**31 - 1, 2**56, 2**64 - 1]))
 def test_searches_agree_with_bytes(text, pattern, prime):
     data, needle = text.encode(), pattern.encode()
-    every = all_offsets(text, pattern)
+    every = byte_offsets(text, pattern)
     first = data.find(needle)
     assert BrutalForceSearch(text, pattern) == first
     assert BoyerMooreSearch(text, pattern) == (first if first >= 0 else None)
@@ -185,7 +170,7 @@ def test_searches_agree_with_bytes(text, pattern, prime):
 
 @given(any_text, any_text)
 def test_searches_on_any_text(text, pattern):
-    every = all_offsets(text, pattern)
+    every = byte_offsets(text, pattern)
     assert KMPSearch(text, pattern) == every == RabinKarpSearch(text, pattern, 1_000_000_007)
     assert BrutalForceSearch(text, pattern) == (every[0] if every else -1)
     assert BoyerMooreSearch(text, pattern) == (every[0] if every else None)
@@ -199,7 +184,7 @@ def test_searches_on_long_texts():
     assert BrutalForceSearch(text, "needle€") == offset == BoyerMooreSearch(text, "needle€")
     assert KMPSearch(text, "needle€") == [offset] == RabinKarpSearch(text, "needle€", 2**64 - 1)
     data = text.encode()
-    assert KMPSearch(text, "é😀") == all_offsets(text, "é😀") == RabinKarpSearch(text, "é😀", 101)
+    assert KMPSearch(text, "é😀") == byte_offsets(text, "é😀") == RabinKarpSearch(text, "é😀", 101)
     assert len(KMPSearch(text, "")) == len(data) + 1
     longer = text + "x"
     assert (BrutalForceSearch(text, longer), BoyerMooreSearch(text, longer), KMPSearch(text, longer),
@@ -212,7 +197,7 @@ def test_rabin_karp_long_pattern_with_the_largest_modulus():
     text = "".join(rng.choice("ab€") for _ in range(20_000))
     text = text[:5000] + pattern + text[5000:] + pattern
     assert len(pattern.encode()) >= 1000
-    assert RabinKarpSearch(text, pattern, 2**64 - 1) == all_offsets(text, pattern) == KMPSearch(text, pattern)
+    assert RabinKarpSearch(text, pattern, 2**64 - 1) == byte_offsets(text, pattern) == KMPSearch(text, pattern)
 
 
 # Moduli from 2^40 to 2^55 reduce by an estimated quotient that may fall one
@@ -228,7 +213,7 @@ def test_rabin_karp_with_moduli_up_to_2_to_the_55(data, prime):
     pattern = data.draw(st.text(alphabet=SMALL_ALPHABET + "\xff~", min_size=7, max_size=30))
     pieces = st.just(pattern) | st.text(alphabet=SMALL_ALPHABET + "\xff~", max_size=12)
     text = "".join(data.draw(st.lists(pieces, max_size=20)))
-    assert RabinKarpSearch(text, pattern, prime) == all_offsets(text, pattern)
+    assert RabinKarpSearch(text, pattern, prime) == byte_offsets(text, pattern)
 
 
 LONG_TEXT = "a" * 4_000_000
@@ -311,11 +296,10 @@ def test_rway_trie_keeps_the_empty_key_at_the_root():
 
 def test_tst_refuses_the_empty_key_without_change():
     trie = TernarySearchTrie()
-    message = "called `Option::unwrap()` on a `None` value"
-    assert panic_message(trie.insert, "", "v") == message
+    assert panic_message(trie.insert, "", "v") == NONE_UNWRAP
     assert trie.keys_with_prefix("") == {} and trie.search("") is None
     trie.insert("cat", "1")  # the exclusive borrow was released by the fault
-    assert panic_message(trie.insert, "", "v") == message
+    assert panic_message(trie.insert, "", "v") == NONE_UNWRAP
     assert trie.keys_with_prefix("") == {"cat": "1"}
     assert trie.search("") is None and trie.search("cat") == "1"
 

@@ -1,6 +1,5 @@
 import math
 import random
-import threading
 import weakref
 
 import pytest
@@ -9,58 +8,12 @@ from hypothesis import strategies as st
 
 import quillmere
 from quillmere import BinarySearchTree, BTree, IntervalTree, KdTree
+from support import I32_MAX, I32_MIN, FloatHook, IndexHook, Items, interval_class, on_small_stack
 
-I32_MIN, I32_MAX = -(2**31), 2**31 - 1
 OUT_OF_RANGE = "out of range integral type conversion attempted"
-
-class Index:
-    """An integer-like object whose conversion runs a callback first."""
-
-    def __init__(self, value, hook=lambda: None):
-        self.value, self.hook = value, hook
-
-    def __index__(self):
-        self.hook()
-        return self.value
-
-
-class Real:
-    def __init__(self, value, hook=lambda: None):
-        self.value, self.hook = value, hook
-
-    def __float__(self):
-        self.hook()
-        return self.value
-
-
-def interval_class():
-    tree = IntervalTree()
-    tree.insert(0, 0)
-    return type(tree.search(0, 0)[0])
-
 
 def pairs(intervals):
     return [(i.start, i.end) for i in intervals]
-
-
-def run_with_small_stack(body):
-    """Runs body in a thread whose native stack a recursive walk of a long chain would overflow."""
-    failures = []
-
-    def target():
-        try:
-            body()
-        except BaseException as error:  # noqa: BLE001 - reported below
-            failures.append(error)
-
-    previous = threading.stack_size(256 * 1024)
-    try:
-        thread = threading.Thread(target=target)
-        thread.start()
-        thread.join()
-    finally:
-        threading.stack_size(previous)
-    assert failures == []
 
 
 # --- Python surface -----------------------------------------------------------------------------
@@ -154,7 +107,7 @@ def test_i32_parameters_refuse(name, call, value, error, message):
 
 @pytest.mark.parametrize("cls, name", [(BTree, "degree"), (KdTree, "dimensions")])
 def test_unsigned_word_parameters(cls, name):
-    cls(0), cls(2**64 - 1), cls(Index(7)), cls(True)
+    cls(0), cls(2**64 - 1), cls(IndexHook(7)), cls(True)
     for bad in (-1, 2**64):
         with pytest.raises(OverflowError) as caught:
             cls(bad)
@@ -167,7 +120,7 @@ def test_unsigned_word_parameters(cls, name):
 
 def test_i32_bounds_bools_and_index_objects_are_values():
     bst, btree, tree = BinarySearchTree(), BTree(0), IntervalTree()
-    for value in (I32_MIN, I32_MAX, True, Index(-5)):
+    for value in (I32_MIN, I32_MAX, True, IndexHook(-5)):
         bst.insert(value=value)
         btree.insert(key=value)
         tree.insert(end=value, start=value)
@@ -301,7 +254,7 @@ def test_interval_value_object():
     assert Interval(1, 5) != Interval(1, 5) and interval == interval
     assert "__eq__" not in vars(Interval) and "__hash__" not in vars(Interval) and "__str__" not in vars(Interval)
     assert Interval.start.__doc__ == "" and Interval.end.__doc__ == ""
-    interval.start, interval.end = -7, Index(9)
+    interval.start, interval.end = -7, IndexHook(9)
     assert (interval.start, interval.end) == (-7, 9)
     with pytest.raises(TypeError, match=r"^Interval\.__new__\(\) missing 1 required positional argument: 'end'$"):
         Interval(1)
@@ -325,7 +278,7 @@ def test_refused_interval_assignment_changes_nothing(attribute, value, error, me
 
 def test_interval_assignment_converts_before_borrowing():
     interval = interval_class()(1, 5)
-    interval.end = Index(0, hook=lambda: interval.start)  # reading during conversion meets no borrow
+    interval.end = IndexHook(0, lambda: interval.start)  # reading during conversion meets no borrow
     assert interval.end == 0
 
 
@@ -499,18 +452,6 @@ def test_kd_refused_points(point, message):
     assert outcome(tree, []) == bounds(0, 0)  # the root is still there
 
 
-class Claims:
-    """A sequence whose __len__ promises far more items than it yields."""
-
-    def __len__(self):
-        return 2**62
-
-    def __getitem__(self, index):
-        if index >= 3:
-            raise IndexError(index)
-        return float(index)
-
-
 @pytest.mark.parametrize("dimensions", [1, 3])
 def test_long_kd_chains(dimensions):
     for sign in (1.0, -1.0):
@@ -525,9 +466,9 @@ def test_long_kd_chains(dimensions):
 
 def test_kd_huge_and_lying_points():
     tree = KdTree(2)
-    tree.insert(Claims())
+    tree.insert(Items([0.0, 1.0, 2.0], length=2**62))  # a __len__ that promises far more
     tree.insert([0.0] * 10**6)
-    assert outcome(tree, Claims()) is None
+    assert outcome(tree, Items([0.0, 1.0, 2.0], length=2**62)) is None
     assert outcome(tree, [0.0]) == bounds(1, 1)
 
 
@@ -567,7 +508,7 @@ def kd_chain():
 
 @pytest.mark.parametrize("body", [bst_chain, interval_chain, kd_chain])
 def test_chains_on_a_small_native_stack(body):
-    run_with_small_stack(body)
+    on_small_stack(body)
 
 
 def bst_intact(tree):
@@ -586,14 +527,14 @@ def kd_tree_intact(tree):
 
 
 @pytest.mark.parametrize("make, call, message, intact", [
-    (BinarySearchTree, lambda t: t.insert(Index(1, hook=lambda: t.search(1))), "Already mutably borrowed", bst_intact),
-    (BinarySearchTree, lambda t: t.search(Index(1, hook=lambda: t.insert(1))), "Already borrowed", bst_intact),
-    (lambda: BTree(2), lambda t: t.insert(Index(1, hook=t.is_empty)), "Already mutably borrowed", bst_intact),
-    (IntervalTree, lambda t: t.search(0, Index(9, hook=lambda: t.insert(1, 2))), "Already borrowed",
+    (BinarySearchTree, lambda t: t.insert(IndexHook(1, lambda: t.search(1))), "Already mutably borrowed", bst_intact),
+    (BinarySearchTree, lambda t: t.search(IndexHook(1, lambda: t.insert(1))), "Already borrowed", bst_intact),
+    (lambda: BTree(2), lambda t: t.insert(IndexHook(1, t.is_empty)), "Already mutably borrowed", bst_intact),
+    (IntervalTree, lambda t: t.search(0, IndexHook(9, lambda: t.insert(1, 2))), "Already borrowed",
      interval_tree_intact),
-    (IntervalTree, lambda t: t.insert(Index(1, hook=lambda: t.search(0, 9)), 2), "Already mutably borrowed",
+    (IntervalTree, lambda t: t.insert(IndexHook(1, lambda: t.search(0, 9)), 2), "Already mutably borrowed",
      interval_tree_intact),
-    (lambda: KdTree(1), lambda t: t.insert([Real(1.0, hook=lambda: t.insert([0.0]))]), "Already borrowed",
+    (lambda: KdTree(1), lambda t: t.insert([FloatHook(1.0, lambda: t.insert([0.0]))]), "Already borrowed",
      kd_tree_intact),
 ])
 def test_call_backs_meet_the_borrow_flag(make, call, message, intact):
