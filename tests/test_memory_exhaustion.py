@@ -15,9 +15,13 @@ from support import UNDER_ASAN
 exhaustion = pytest.mark.skipif(
     UNDER_ASAN, reason="the sanitizer reserves its own address space and aborts where malloc would fail")
 
+# One arena for every thread: a thread's own arena reserves 64 MiB of address space
+# when it is made, which the limit would then count as used and hand out again.
+ONE_ARENA = {**os.environ, "GLIBC_TUNABLES": "glibc.malloc.arena_max=1"}
+
 # Without the per-thread caches and fast bins a freed chunk serves any smaller
 # request, so the one chunk left by `exhaust` is all that a call can get.
-PLAIN_MALLOC = {**os.environ, "GLIBC_TUNABLES": "glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0"}
+PLAIN_MALLOC = {**os.environ, "GLIBC_TUNABLES": "glibc.malloc.arena_max=1:glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0"}
 
 HEAP = """
 import ctypes, resource, threading
@@ -69,12 +73,24 @@ def outcome(call):
         return type(error)
 
 
-def on_new_thread(body):
-    # A small stack: the default one (8 MiB) may not fit in what the limit leaves.
-    threading.stack_size(512 << 10)
-    thread = threading.Thread(target=body)
+def on_new_thread(body, headroom):
+    '''Runs `body` on a new thread under the address-space limit, set only once the
+    thread has started: a thread whose own start-up runs out of memory never reports
+    that it started, and start() would wait for it forever.'''
+    go = threading.Event()
+    thread = threading.Thread(target=lambda: go.wait() and body())
     thread.start()
+    limit_address_space(headroom)
+    go.set()
     thread.join()
+
+
+def under_limit(body, headroom, thread):
+    if thread == "main thread":
+        limit_address_space(headroom)
+        body()
+    else:
+        on_new_thread(body, headroom)
 
 """
 
@@ -166,11 +182,10 @@ def test_a_result_too_big_for_memory_is_a_memory_error(run_python, name, thread)
 seen = []
 body = lambda: seen.append(outcome(call))
 for headroom in range(16, 112, 8):
-    limit_address_space(headroom << 20)
-    body() if {thread == "main thread"} else on_new_thread(body)
+    under_limit(body, headroom << 20, "{thread}")
     resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 print(*sorted({{kind.__name__ for kind in seen if kind is not None}}))
-""")
+""", env=ONE_ARENA)
     assert result.returncode == 0, result.stderr[-2000:]
     assert result.stdout == "MemoryError\n"
 
@@ -209,9 +224,8 @@ def body(call):
         finally:
             release()
 
-limit_address_space(16 << 20)
 for call in calls:
-    body(call) if {thread == "main thread"} else on_new_thread(lambda: body(call))
+    under_limit(lambda: body(call), 16 << 20, "{thread}")
 assert set(seen) <= {{None, MemoryError}}, seen
 assert [outcome(call) for call in calls] == [None] * len(calls)
 print("alive")
