@@ -218,10 +218,10 @@ std::uint32_t TernarySearchTrie::balanced(std::uint32_t top, std::vector<std::ui
 }
 
 // Balances every group and renumbers the nodes so that each group lies
-// together, breadth first, and the groups below it follow depth first. The
-// nodes near the root that every walk visits then share a few cache lines
-// instead of one line each. Run whenever the trie has grown by a quarter, it costs
-// O(1) amortized per node.
+// together, breadth first, and the groups below it follow depth first, but
+// for the top levels, which come first level by level. The nodes that most
+// walks visit then share a few cache lines instead of one line each. Run
+// whenever the trie has doubled, it costs O(1) amortized per node.
 void TernarySearchTrie::lay_out() {
   std::vector<std::uint32_t> order;  // old indices in their new order
   order.reserve(nodes_.size());
