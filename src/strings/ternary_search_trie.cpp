@@ -23,6 +23,10 @@ namespace {
 // level in the first this many nodes (256 KB), where they stay cached.
 constexpr std::size_t kHotNodes = 1 << 14;
 
+// How many cache lines past a node a walk asks for ahead of use.
+constexpr std::size_t kPrefetchLines = 3;
+
+
 }  // namespace
 
 void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
@@ -286,6 +290,7 @@ std::uint32_t TernarySearchTrie::find(std::string_view key) const {
   std::size_t at = 0;
   char32_t c = support::next_char(key, at);
   std::uint32_t node = root_;
+  const std::size_t last = nodes_.size() - 1;
   while (node != kNone) {
     const Node& here = nodes_[node];
     if (c != here.c) {
@@ -298,9 +303,16 @@ std::uint32_t TernarySearchTrie::find(std::string_view key) const {
     } else {
       c = support::next_char(key, at);
       node = here.middle;
-      // A hit ends with a read of the node's value slot, which lies apart:
-      // asked for early, its cache miss overlaps the rest of the walk.
-      if (node != kNone) QUILLMERE_PREFETCH(&value_slots_[node]);
+      // Below the top levels a walk mostly goes on through the nodes laid
+      // out right after this one, and a hit ends with a read of its value
+      // slot, which lies apart: asked for early, their cache misses overlap
+      // instead of following one another.
+      if (node != kNone) {
+        QUILLMERE_PREFETCH(&value_slots_[node]);
+        for (std::size_t ahead = 1; ahead <= kPrefetchLines; ++ahead) {
+          QUILLMERE_PREFETCH(&nodes_[std::min(node + ahead * kNodesPerLine, last)]);
+        }
+      }
     }
   }
   return kNone;

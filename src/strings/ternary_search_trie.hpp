@@ -40,6 +40,7 @@ class TernarySearchTrie {
     std::uint32_t middle = kNone;
     std::uint32_t right = kNone;
   };
+  static constexpr std::size_t kNodesPerLine = 64 / sizeof(Node);
 
   // The ancestors of a node in its group, from the group's root. An AVL tree
   // of fewer than 2^32 nodes is at most 46 levels high.
