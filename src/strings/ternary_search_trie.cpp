@@ -298,15 +298,16 @@ std::uint32_t TernarySearchTrie::find(std::string_view key) const {
       // mispredicts at every other sibling.
       const std::uint32_t smaller = 0u - static_cast<std::uint32_t>(c < here.c);
       node = (here.left & smaller) | (here.right & ~smaller);
+      QUILLMERE_PREFETCH(&value_slots_[std::min<std::size_t>(node, last)]);  // see below
     } else if (at == key.size()) {
       return node;
     } else {
       c = support::next_char(key, at);
       node = here.middle;
       // Below the top levels a walk mostly goes on through the nodes laid
-      // out right after this one, and a hit ends with a read of its value
-      // slot, which lies apart: asked for early, their cache misses overlap
-      // instead of following one another.
+      // out right after this one, and a hit ends with a read of its node's
+      // value slot, which lies apart: asked for at each step, their cache
+      // misses overlap instead of following one another.
       if (node != kNone) {
         QUILLMERE_PREFETCH(&value_slots_[node]);
         for (std::size_t ahead = 1; ahead <= kPrefetchLines; ++ahead) {
