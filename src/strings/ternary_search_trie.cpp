@@ -12,10 +12,22 @@
 #include <vector>
 
 #include "support/checked.hpp"
+#include "support/platform.hpp"
 #include "support/signals.hpp"
 #include "support/text.hpp"
 
 namespace quillmere::strings {
+namespace {
+
+// The top levels of the trie, which nearly every walk passes, lie level by
+// level in the first this many nodes (256 KB), where they stay cached.
+constexpr std::size_t kHotNodes = 1 << 14;
+
+// How many cache lines past a node a walk asks for ahead of use.
+constexpr std::size_t kPrefetchLines = 3;
+
+
+}  // namespace
 
 void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
   if (key.empty()) support::none_unwrapped();
@@ -53,13 +65,13 @@ void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
     }
     node = next;
   }
-  values_.store(nodes_[node].value, value);
+  values_.store(value_slots_[node], value);
 }
 
 std::optional<std::string_view> TernarySearchTrie::search(std::string_view key) const {
   const std::uint32_t node = find(key);
-  if (node == kNone || nodes_[node].value == kNone) return std::nullopt;
-  return values_[nodes_[node].value];
+  if (node == kNone || value_slots_[node] == kNone) return std::nullopt;
+  return values_[value_slots_[node]];
 }
 
 PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const {
@@ -68,7 +80,7 @@ PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const
   if (!prefix.empty()) {
     const std::uint32_t node = find(prefix);
     if (node == kNone) return found;
-    if (nodes_[node].value != kNone) found.entries.emplace_back(prefix, values_[nodes_[node].value]);
+    if (value_slots_[node] != kNone) found.entries.emplace_back(prefix, values_[value_slots_[node]]);
     subtree = nodes_[node].middle;
   }
   if (subtree == kNone) return found;
@@ -87,7 +99,7 @@ PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const
     const Node& node = nodes_[next.node];
     key.resize(next.length);
     support::append_utf8(key, node.c);
-    if (node.value != kNone) found.entries.emplace_back(key, values_[node.value]);
+    if (value_slots_[next.node] != kNone) found.entries.emplace_back(key, values_[value_slots_[next.node]]);
     if (node.right != kNone) pending.push_back({node.right, next.length});
     if (node.left != kNone) pending.push_back({node.left, next.length});
     // The middle subtree is taken first, while key still ends with this character.
@@ -106,7 +118,9 @@ PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const
 // An index for a new element; past 2^32 - 1 elements memory is out in practice.
 std::uint32_t TernarySearchTrie::new_node(char32_t c) {
   const std::uint32_t index = checked_index(nodes_.size());
-  heights_.resize(index + 1, 1);  // longer than nodes_ only after a push that failed
+  // These are longer than nodes_ only after a push that failed.
+  heights_.resize(index + 1, 1);
+  value_slots_.resize(index + 1, kNone);
   nodes_.push_back(Node{c});
   return index;
 }
@@ -208,19 +222,29 @@ std::uint32_t TernarySearchTrie::balanced(std::uint32_t top, std::vector<std::ui
 }
 
 // Balances every group and renumbers the nodes so that each group lies
-// together, breadth first, and the groups below it follow depth first. The
-// nodes near the root that every walk visits then share a few cache lines
-// instead of one line each. Run whenever the trie has doubled, it costs
-// O(1) amortized per node.
+// together, breadth first, and the groups below it follow depth first, but
+// for the top levels, which come first level by level. The nodes that most
+// walks visit then share a few cache lines instead of one line each. Run
+// whenever the trie has doubled, it costs O(1) amortized per node.
 void TernarySearchTrie::lay_out() {
   std::vector<std::uint32_t> order;  // old indices in their new order
   order.reserve(nodes_.size());
-  std::vector<std::uint32_t> groups{kNone}, middles;  // the nodes above the groups still to place
+  // The nodes above the groups still to place: taken from the front while
+  // the top levels fill the hot prefix, from the back after that.
+  std::vector<std::uint32_t> groups{kNone}, middles;
+  std::size_t front = 0;
   std::vector<std::uint32_t> sorted, pending;
-  while (!groups.empty()) {
+  while (front < groups.size()) {
     const std::size_t group_start = order.size();
-    std::uint32_t& group = group_root(groups.back());
-    groups.pop_back();
+    const bool hot = group_start < kHotNodes;
+    std::uint32_t above;
+    if (hot) {
+      above = groups[front++];
+    } else {
+      above = groups.back();
+      groups.pop_back();
+    }
+    std::uint32_t& group = group_root(above);
     group = balanced(group, sorted, pending);
     order.push_back(group);
     for (std::size_t i = group_start; i < order.size(); ++i) {
@@ -232,7 +256,11 @@ void TernarySearchTrie::lay_out() {
     for (std::size_t i = group_start; i < order.size(); ++i) {
       if (nodes_[order[i]].middle != kNone) middles.push_back(order[i]);
     }
-    groups.insert(groups.end(), middles.rbegin(), middles.rend());
+    if (hot) {
+      groups.insert(groups.end(), middles.begin(), middles.end());
+    } else {
+      groups.insert(groups.end(), middles.rbegin(), middles.rend());
+    }
   }
   std::vector<std::uint32_t> renumbered(nodes_.size());
   for (std::size_t i = 0; i < order.size(); ++i) renumbered[order[i]] = static_cast<std::uint32_t>(i);
@@ -241,13 +269,17 @@ void TernarySearchTrie::lay_out() {
   laid.reserve(nodes_.capacity());
   std::vector<std::uint8_t> laid_heights;
   laid_heights.reserve(heights_.capacity());
+  std::vector<std::uint32_t> laid_slots;
+  laid_slots.reserve(value_slots_.capacity());
   for (std::uint32_t old : order) {
     const Node& node = nodes_[old];
-    laid.push_back(Node{node.c, link(node.left), link(node.middle), link(node.right), node.value});
+    laid.push_back(Node{node.c, link(node.left), link(node.middle), link(node.right)});
     laid_heights.push_back(heights_[old]);
+    laid_slots.push_back(value_slots_[old]);
   }
   nodes_ = std::move(laid);
   heights_ = std::move(laid_heights);
+  value_slots_ = std::move(laid_slots);
   root_ = 0;
   next_layout_ = 2 * nodes_.size();
 }
@@ -258,6 +290,7 @@ std::uint32_t TernarySearchTrie::find(std::string_view key) const {
   std::size_t at = 0;
   char32_t c = support::next_char(key, at);
   std::uint32_t node = root_;
+  const std::size_t last = nodes_.size() - 1;
   while (node != kNone) {
     const Node& here = nodes_[node];
     if (c != here.c) {
@@ -265,11 +298,22 @@ std::uint32_t TernarySearchTrie::find(std::string_view key) const {
       // mispredicts at every other sibling.
       const std::uint32_t smaller = 0u - static_cast<std::uint32_t>(c < here.c);
       node = (here.left & smaller) | (here.right & ~smaller);
+      QUILLMERE_PREFETCH(&value_slots_[std::min<std::size_t>(node, last)]);  // see below
     } else if (at == key.size()) {
       return node;
     } else {
       c = support::next_char(key, at);
       node = here.middle;
+      // Below the top levels a walk mostly goes on through the nodes laid
+      // out right after this one, and a hit ends with a read of its node's
+      // value slot, which lies apart: asked for at each step, their cache
+      // misses overlap instead of following one another.
+      if (node != kNone) {
+        QUILLMERE_PREFETCH(&value_slots_[node]);
+        for (std::size_t ahead = 1; ahead <= kPrefetchLines; ++ahead) {
+          QUILLMERE_PREFETCH(&nodes_[std::min(node + ahead * kNodesPerLine, last)]);
+        }
+      }
     }
   }
   return kNone;

@@ -33,13 +33,14 @@ class TernarySearchTrie {
   PrefixMatches keys_with_prefix(std::string_view prefix) const;
 
  private:
-  struct Node {
+  // Sixteen bytes, so four share a cache line and none straddles two.
+  struct alignas(16) Node {
     char32_t c;
     std::uint32_t left = kNone;
     std::uint32_t middle = kNone;
     std::uint32_t right = kNone;
-    std::uint32_t value = kNone;  // index into values_
   };
+  static constexpr std::size_t kNodesPerLine = 64 / sizeof(Node);
 
   // The ancestors of a node in its group, from the group's root. An AVL tree
   // of fewer than 2^32 nodes is at most 46 levels high.
@@ -62,6 +63,7 @@ class TernarySearchTrie {
   std::vector<Node> nodes_;
   std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
   std::vector<std::uint8_t> heights_;  // of each node's group subtree; apart, as lookups never read them
+  std::vector<std::uint32_t> value_slots_;  // of each node into values_; apart, as only a key's end reads them
   TrieValues values_;
 };
 
