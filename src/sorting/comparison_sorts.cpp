@@ -40,35 +40,69 @@ void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t
   }
 }
 
-// Merges arr[left..mid] and arr[mid+1..right]: the left run waits in
-// `scratch`, the right run is read in place ahead of the write position.
-// Ties come from the left run.
-void merge(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::size_t left, std::size_t mid,
-           std::size_t right, support::SignalCheck& signals) {
-  const auto left_part = scratch.first(mid - left + 1);
-  std::copy(arr.begin() + left, arr.begin() + mid + 1, left_part.begin());
-  std::size_t i = 0;
-  std::size_t j = mid + 1;
-  std::size_t k = left;
-  while (i < left_part.size() && j <= right) {
-    // Branch-free: on random input the choice is a coin toss for the predictor.
-    const bool take_right = arr[j] < left_part[i];
-    arr[k++] = take_right ? arr[j] : left_part[i];
-    j += take_right;
-    i += !take_right;
-    signals.tick();
+// Runs this short are sorted by insertion before any merging: on so few
+// values shifting is cheaper than a merge level's passes.
+constexpr std::size_t kInsertionRun = 8;
+
+void insertion_sort_run(std::span<std::int32_t> run) {
+  for (std::size_t i = 1; i < run.size(); ++i) {
+    const std::int32_t key = run[i];
+    std::size_t j = i;
+    for (; j > 0 && run[j - 1] > key; --j) run[j] = run[j - 1];
+    run[j] = key;
   }
-  std::copy(left_part.begin() + i, left_part.end(), arr.begin() + k);  // the right run is already in place
 }
 
-// Top-down; the depth is log2 n.
-void merge_sort_helper(std::span<std::int32_t> arr, std::span<std::int32_t> scratch, std::size_t left,
-                       std::size_t right, support::SignalCheck& signals) {
-  if (left >= right) return;
-  const std::size_t mid = left + (right - left) / 2;
-  merge_sort_helper(arr, scratch, left, mid, signals);
-  merge_sort_helper(arr, scratch, mid + 1, right, signals);
-  merge(arr, scratch, left, mid, right, signals);
+constexpr std::ptrdiff_t kMergeBlock = 2048;  // merge steps between signal check steps
+
+// Merges the sorted runs `left` and `right` into `out`, ties from the left.
+void merge(std::span<const std::int32_t> left, std::span<const std::int32_t> right, std::int32_t* out,
+           support::SignalCheck& signals) {
+  const std::int32_t* a = left.data();
+  const std::int32_t* const a_end = a + left.size();
+  const std::int32_t* b = right.data();
+  const std::int32_t* const b_end = b + right.size();
+  while (a != a_end && b != b_end) {
+    signals.tick();
+    // Neither run can run out within this many steps, so the loop tests only its count.
+    for (std::ptrdiff_t steps = std::min({a_end - a, b_end - b, kMergeBlock}); steps > 0; --steps) {
+      // Branch-free: on random input the choice is a coin toss for the predictor.
+      const bool take_right = *b < *a;
+      *out++ = take_right ? *b : *a;
+      b += take_right;
+      a += !take_right;
+    }
+  }
+  out = std::copy(a, a_end, out);
+  std::copy(b, b_end, out);
+}
+
+// Merges two sorted runs of the same length from both ends at once: the
+// smallest to the front and the largest to the back, two independent chains
+// of loads and compares where `merge` has one. With equal lengths, n steps at
+// each end fill `out` exactly, and a run's position leaves it only on the
+// last step of its end, so no step needs a bounds test.
+void merge_equal(std::span<const std::int32_t> left, std::span<const std::int32_t> right, std::int32_t* out,
+                 support::SignalCheck& signals) {
+  const std::int32_t* const a = left.data();
+  const std::int32_t* const b = right.data();
+  const auto n = static_cast<std::ptrdiff_t>(left.size());
+  std::ptrdiff_t a_front = 0, b_front = 0, a_back = n - 1, b_back = n - 1;
+  std::int32_t* out_front = out;
+  std::int32_t* out_back = out + 2 * n;
+  for (std::ptrdiff_t done = 0; done < n;) {
+    signals.tick();
+    for (const std::ptrdiff_t end = std::min(n, done + kMergeBlock); done < end; ++done) {
+      const bool front_right = b[b_front] < a[a_front];  // ties from the left first
+      *out_front++ = front_right ? b[b_front] : a[a_front];
+      b_front += front_right;
+      a_front += !front_right;
+      const bool back_left = b[b_back] < a[a_back];  // ties from the right last
+      *--out_back = back_left ? a[a_back] : b[b_back];
+      a_back -= back_left;
+      b_back -= !back_left;
+    }
+  }
 }
 
 }  // namespace
@@ -126,11 +160,31 @@ Values quick_sort(Values arr) {
   return arr;
 }
 
+// Bottom-up: insertion-sorted runs, then merge levels that alternate between
+// `arr` and one scratch buffer of the same length.
 Values merge_sort(Values arr) {
-  if (arr.size() > 1) {
-    Values scratch((arr.size() + 1) / 2);  // the longest left run
-    support::SignalCheck signals;
-    merge_sort_helper(arr, scratch, 0, arr.size() - 1, signals);
+  const std::size_t n = arr.size();
+  support::SignalCheck signals(64);
+  for (std::size_t begin = 0; begin < n; begin += kInsertionRun) {
+    signals.tick();
+    insertion_sort_run(std::span(arr).subspan(begin, std::min(kInsertionRun, n - begin)));
+  }
+  if (n <= kInsertionRun) return arr;
+  Values scratch(n);
+  for (std::size_t width = kInsertionRun; width < n; width *= 2) {
+    const std::span<const std::int32_t> from(arr);
+    for (std::size_t begin = 0; begin < n; begin += 2 * width) {
+      const std::size_t mid = std::min(begin + width, n);
+      const std::size_t end = std::min(mid + width, n);
+      const auto left = from.subspan(begin, mid - begin);
+      const auto right = from.subspan(mid, end - mid);
+      if (left.size() == right.size()) {
+        merge_equal(left, right, scratch.data() + begin, signals);
+      } else {
+        merge(left, right, scratch.data() + begin, signals);
+      }
+    }
+    arr.swap(scratch);
   }
   return arr;
 }
