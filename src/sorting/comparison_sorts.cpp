@@ -1,6 +1,7 @@
 #include "sorting/comparison_sorts.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -77,30 +78,56 @@ void merge(std::span<const std::int32_t> left, std::span<const std::int32_t> rig
   std::copy(b, b_end, out);
 }
 
-// Merges two sorted runs of the same length from both ends at once: the
-// smallest to the front and the largest to the back, two independent chains
-// of loads and compares where `merge` has one. With equal lengths, n steps at
-// each end fill `out` exactly, and a run's position leaves it only on the
-// last step of its end, so no step needs a bounds test.
-void merge_equal(std::span<const std::int32_t> left, std::span<const std::int32_t> right, std::int32_t* out,
-                 support::SignalCheck& signals) {
-  const std::int32_t* const a = left.data();
-  const std::int32_t* const b = right.data();
-  const auto n = static_cast<std::ptrdiff_t>(left.size());
-  std::ptrdiff_t a_front = 0, b_front = 0, a_back = n - 1, b_back = n - 1;
-  std::int32_t* out_front = out;
-  std::int32_t* out_back = out + 2 * n;
-  for (std::ptrdiff_t done = 0; done < n;) {
+// A merge of two sorted runs of the same length runs from both ends at once:
+// the smallest to the front and the largest to the back. With equal lengths,
+// n steps at each end fill the output exactly, and a run's pointer leaves it
+// only on the last step of its end, so no step needs a bounds test.
+struct FrontMerge {
+  const std::int32_t* left;
+  const std::int32_t* right;
+  std::int32_t* out;
+
+  void step() {
+    const bool take_right = *right < *left;  // ties from the left first
+    *out++ = take_right ? *right : *left;
+    right += take_right;
+    left += !take_right;
+  }
+};
+
+struct BackMerge {
+  const std::int32_t* left_end;
+  const std::int32_t* right_end;
+  std::int32_t* out_end;
+
+  void step() {
+    const bool take_left = right_end[-1] < left_end[-1];  // ties from the right last
+    *--out_end = take_left ? left_end[-1] : right_end[-1];
+    left_end -= take_left;
+    right_end -= !take_left;
+  }
+};
+
+// Merges the `Pairs` adjacent pairs of runs of `width` values from `from`
+// into `to`. Each end of each merge is a chain of loads and compares that
+// waits on itself, so several run side by side.
+template <std::size_t Pairs>
+void merge_equal(const std::int32_t* from, std::int32_t* to, std::ptrdiff_t width, support::SignalCheck& signals) {
+  std::array<FrontMerge, Pairs> fronts;
+  std::array<BackMerge, Pairs> backs;
+  for (std::size_t pair = 0; pair < Pairs; ++pair) {
+    const std::int32_t* const left = from + 2 * width * pair;
+    std::int32_t* const out = to + 2 * width * pair;
+    fronts[pair] = {left, left + width, out};
+    backs[pair] = {left + width, left + 2 * width, out + 2 * width};
+  }
+  for (std::ptrdiff_t done = 0; done < width;) {
     signals.tick();
-    for (const std::ptrdiff_t end = std::min(n, done + kMergeBlock); done < end; ++done) {
-      const bool front_right = b[b_front] < a[a_front];  // ties from the left first
-      *out_front++ = front_right ? b[b_front] : a[a_front];
-      b_front += front_right;
-      a_front += !front_right;
-      const bool back_left = b[b_back] < a[a_back];  // ties from the right last
-      *--out_back = back_left ? a[a_back] : b[b_back];
-      a_back -= back_left;
-      b_back -= !back_left;
+    for (const std::ptrdiff_t end = std::min(width, done + kMergeBlock); done < end; ++done) {
+      for (std::size_t pair = 0; pair < Pairs; ++pair) {
+        fronts[pair].step();
+        backs[pair].step();
+      }
     }
   }
 }
@@ -173,17 +200,23 @@ Values merge_sort(Values arr) {
   Values scratch(n);
   for (std::size_t width = kInsertionRun; width < n; width *= 2) {
     const std::span<const std::int32_t> from(arr);
-    for (std::size_t begin = 0; begin < n; begin += 2 * width) {
-      const std::size_t mid = std::min(begin + width, n);
-      const std::size_t end = std::min(mid + width, n);
-      const auto left = from.subspan(begin, mid - begin);
-      const auto right = from.subspan(mid, end - mid);
-      if (left.size() == right.size()) {
-        merge_equal(left, right, scratch.data() + begin, signals);
-      } else {
-        merge(left, right, scratch.data() + begin, signals);
-      }
+    // Four pairs at a time while they last: the tail holds fewer, and at most
+    // one run of another length, which the plain merge takes.
+    const auto run = static_cast<std::ptrdiff_t>(width);
+    std::size_t begin = 0;
+    for (; n - begin >= 8 * width; begin += 8 * width) {
+      merge_equal<4>(from.data() + begin, scratch.data() + begin, run, signals);
     }
+    if (n - begin >= 4 * width) {
+      merge_equal<2>(from.data() + begin, scratch.data() + begin, run, signals);
+      begin += 4 * width;
+    }
+    if (n - begin >= 2 * width) {
+      merge_equal<1>(from.data() + begin, scratch.data() + begin, run, signals);
+      begin += 2 * width;
+    }
+    const std::size_t mid = std::min(begin + width, n);
+    merge(from.subspan(begin, mid - begin), from.subspan(mid), scratch.data() + begin, signals);
     arr.swap(scratch);
   }
   return arr;
