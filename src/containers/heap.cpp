@@ -86,9 +86,12 @@ std::size_t smallest_child(const std::int32_t* data, std::size_t first, std::siz
   if (count == kArity) {
     // A tournament of the two pairs, in arithmetic: compilers turn the
     // choices into branches otherwise, and on random values they mispredict.
-    const std::size_t low = first + (data[first + 1] < data[first]);
-    const std::size_t high = first + 2 + (data[first + 3] < data[first + 2]);
-    return low + (high - low) * (data[high] < data[low]);
+    // The final compares the pairs' winning values, not reloads of them.
+    const std::int32_t* const children = data + first;
+    const std::size_t low = first + (children[1] < children[0]);
+    const std::size_t high = first + 2 + (children[3] < children[2]);
+    const bool high_wins = std::min(children[2], children[3]) < std::min(children[0], children[1]);
+    return low + (high - low) * high_wins;
   }
   std::size_t smallest = first;
   for (std::size_t child = first + 1; child < first + count; ++child) {
