@@ -41,9 +41,22 @@ void quick_sort_helper(std::span<std::int32_t> arr, std::size_t low, std::size_t
   }
 }
 
-// Runs this short are sorted by insertion before any merging: on so few
-// values shifting is cheaper than a merge level's passes.
-constexpr std::size_t kInsertionRun = 8;
+// Merging starts from runs of four, each sorted by a fixed network of five
+// branch-free compare-exchanges; a shorter last run by insertion.
+constexpr std::size_t kFirstRun = 4;
+
+void sort_four(std::span<std::int32_t, kFirstRun> run) {
+  const auto order = [](std::int32_t& low, std::int32_t& high) {
+    const std::int32_t smaller = std::min(low, high);
+    high = std::max(low, high);
+    low = smaller;
+  };
+  order(run[0], run[1]);
+  order(run[2], run[3]);
+  order(run[0], run[2]);
+  order(run[1], run[3]);
+  order(run[1], run[2]);
+}
 
 void insertion_sort_run(std::span<std::int32_t> run) {
   for (std::size_t i = 1; i < run.size(); ++i) {
@@ -132,6 +145,27 @@ void merge_equal(const std::int32_t* from, std::int32_t* to, std::ptrdiff_t widt
   }
 }
 
+// Merges each pair of adjacent runs of `width` values from `from` into `to`.
+// Four pairs go at a time while they last; the tail holds fewer, and at most
+// one run of another length, which the plain merge takes.
+void merge_level(std::span<const std::int32_t> from, std::int32_t* to, std::size_t width,
+                 support::SignalCheck& signals) {
+  const std::size_t n = from.size();
+  const auto run = static_cast<std::ptrdiff_t>(width);
+  std::size_t begin = 0;
+  for (; n - begin >= 8 * width; begin += 8 * width) merge_equal<4>(from.data() + begin, to + begin, run, signals);
+  if (n - begin >= 4 * width) {
+    merge_equal<2>(from.data() + begin, to + begin, run, signals);
+    begin += 4 * width;
+  }
+  if (n - begin >= 2 * width) {
+    merge_equal<1>(from.data() + begin, to + begin, run, signals);
+    begin += 2 * width;
+  }
+  const std::size_t mid = std::min(begin + width, n);
+  merge(from.subspan(begin, mid - begin), from.subspan(mid), to + begin, signals);
+}
+
 }  // namespace
 
 Values selection_sort(Values arr) {
@@ -187,36 +221,21 @@ Values quick_sort(Values arr) {
   return arr;
 }
 
-// Bottom-up: insertion-sorted runs, then merge levels that alternate between
-// `arr` and one scratch buffer of the same length.
+// Bottom-up: runs of four sorted by a network, then merge levels that
+// alternate between `arr` and one scratch buffer of the same length.
 Values merge_sort(Values arr) {
   const std::size_t n = arr.size();
   support::SignalCheck signals(64);
-  for (std::size_t begin = 0; begin < n; begin += kInsertionRun) {
+  const std::size_t whole_runs = n - n % kFirstRun;
+  for (std::size_t begin = 0; begin < whole_runs; begin += kFirstRun) {
     signals.tick();
-    insertion_sort_run(std::span(arr).subspan(begin, std::min(kInsertionRun, n - begin)));
+    sort_four(std::span(arr).subspan(begin).first<kFirstRun>());
   }
-  if (n <= kInsertionRun) return arr;
+  insertion_sort_run(std::span(arr).subspan(whole_runs));
+  if (n <= kFirstRun) return arr;
   Values scratch(n);
-  for (std::size_t width = kInsertionRun; width < n; width *= 2) {
-    const std::span<const std::int32_t> from(arr);
-    // Four pairs at a time while they last: the tail holds fewer, and at most
-    // one run of another length, which the plain merge takes.
-    const auto run = static_cast<std::ptrdiff_t>(width);
-    std::size_t begin = 0;
-    for (; n - begin >= 8 * width; begin += 8 * width) {
-      merge_equal<4>(from.data() + begin, scratch.data() + begin, run, signals);
-    }
-    if (n - begin >= 4 * width) {
-      merge_equal<2>(from.data() + begin, scratch.data() + begin, run, signals);
-      begin += 4 * width;
-    }
-    if (n - begin >= 2 * width) {
-      merge_equal<1>(from.data() + begin, scratch.data() + begin, run, signals);
-      begin += 2 * width;
-    }
-    const std::size_t mid = std::min(begin + width, n);
-    merge(from.subspan(begin, mid - begin), from.subspan(mid), scratch.data() + begin, signals);
+  for (std::size_t width = kFirstRun; width < n; width *= 2) {
+    merge_level(arr, scratch.data(), width, signals);
     arr.swap(scratch);
   }
   return arr;
