@@ -69,39 +69,19 @@ void insertion_sort_run(std::span<std::int32_t> run) {
 
 constexpr std::ptrdiff_t kMergeBlock = 2048;  // merge steps between signal check steps
 
-// Merges the sorted runs `left` and `right` into `out`, ties from the left.
-void merge(std::span<const std::int32_t> left, std::span<const std::int32_t> right, std::int32_t* out,
-           support::SignalCheck& signals) {
-  const std::int32_t* a = left.data();
-  const std::int32_t* const a_end = a + left.size();
-  const std::int32_t* b = right.data();
-  const std::int32_t* const b_end = b + right.size();
-  while (a != a_end && b != b_end) {
-    signals.tick();
-    // Neither run can run out within this many steps, so the loop tests only its count.
-    for (std::ptrdiff_t steps = std::min({a_end - a, b_end - b, kMergeBlock}); steps > 0; --steps) {
-      // Branch-free: on random input the choice is a coin toss for the predictor.
-      const bool take_right = *b < *a;
-      *out++ = take_right ? *b : *a;
-      b += take_right;
-      a += !take_right;
-    }
-  }
-  out = std::copy(a, a_end, out);
-  std::copy(b, b_end, out);
-}
-
-// A merge of two sorted runs of the same length runs from both ends at once:
-// the smallest to the front and the largest to the back. With equal lengths,
-// n steps at each end fill the output exactly, and a run's pointer leaves it
-// only on the last step of its end, so no step needs a bounds test.
+// A merge runs from both ends at once: the smallest to the front and the
+// largest to the back, ties from the left first. For k steps at each end, k
+// no more than either run's length, a run's pointer leaves it only on the last
+// step, so no step needs a bounds test; runs of the same length are merged
+// whole that way.
 struct FrontMerge {
   const std::int32_t* left;
   const std::int32_t* right;
   std::int32_t* out;
 
   void step() {
-    const bool take_right = *right < *left;  // ties from the left first
+    // Branch-free: on random input the choice is a coin toss for the predictor.
+    const bool take_right = *right < *left;
     *out++ = take_right ? *right : *left;
     right += take_right;
     left += !take_right;
@@ -114,12 +94,37 @@ struct BackMerge {
   std::int32_t* out_end;
 
   void step() {
-    const bool take_left = right_end[-1] < left_end[-1];  // ties from the right last
+    const bool take_left = right_end[-1] < left_end[-1];
     *--out_end = take_left ? left_end[-1] : right_end[-1];
     left_end -= take_left;
     right_end -= !take_left;
   }
 };
+
+// Merges the sorted runs `left` and `right` into `out`: from both ends while
+// the shorter run lasts, then what is left in the middle from the front.
+void merge(std::span<const std::int32_t> left, std::span<const std::int32_t> right, std::int32_t* out,
+           support::SignalCheck& signals) {
+  FrontMerge front{left.data(), right.data(), out};
+  BackMerge back{left.data() + left.size(), right.data() + right.size(), out + left.size() + right.size()};
+  const auto both_ends = static_cast<std::ptrdiff_t>(std::min(left.size(), right.size()));
+  for (std::ptrdiff_t done = 0; done < both_ends;) {
+    signals.tick();
+    for (const std::ptrdiff_t end = std::min(both_ends, done + kMergeBlock); done < end; ++done) {
+      front.step();
+      back.step();
+    }
+  }
+  while (front.left != back.left_end && front.right != back.right_end) {
+    signals.tick();
+    // Neither run can run out within this many steps, so the loop tests only its count.
+    for (std::ptrdiff_t steps = std::min({back.left_end - front.left, back.right_end - front.right, kMergeBlock});
+         steps > 0; --steps) {
+      front.step();
+    }
+  }
+  std::copy(front.right, back.right_end, std::copy(front.left, back.left_end, front.out));
+}
 
 // Merges the `Pairs` adjacent pairs of runs of `width` values from `from`
 // into `to`. Each end of each merge is a chain of loads and compares that
@@ -145,9 +150,9 @@ void merge_equal(const std::int32_t* from, std::int32_t* to, std::ptrdiff_t widt
   }
 }
 
-// Merges each pair of adjacent runs of `width` values from `from` into `to`.
-// Four pairs go at a time while they last; the tail holds fewer, and at most
-// one run of another length, which the plain merge takes.
+// Merges each pair of adjacent runs of `width` values from `from` into `to`,
+// four pairs at a time while they last. The tail holds fewer, the last run
+// maybe shorter.
 void merge_level(std::span<const std::int32_t> from, std::int32_t* to, std::size_t width,
                  support::SignalCheck& signals) {
   const std::size_t n = from.size();
@@ -158,12 +163,10 @@ void merge_level(std::span<const std::int32_t> from, std::int32_t* to, std::size
     merge_equal<2>(from.data() + begin, to + begin, run, signals);
     begin += 4 * width;
   }
-  if (n - begin >= 2 * width) {
-    merge_equal<1>(from.data() + begin, to + begin, run, signals);
-    begin += 2 * width;
+  for (; begin < n; begin += 2 * width) {
+    const std::size_t mid = std::min(begin + width, n);
+    merge(from.subspan(begin, mid - begin), from.subspan(mid, std::min(width, n - mid)), to + begin, signals);
   }
-  const std::size_t mid = std::min(begin + width, n);
-  merge(from.subspan(begin, mid - begin), from.subspan(mid), to + begin, signals);
 }
 
 }  // namespace
