@@ -77,7 +77,7 @@ namespace {
 
 // The free function's own heap: a 4-ary minimum heap on the bare array, so
 // that a descent visits half the levels of a binary one and a node's children
-// share a cache line. Only its result is seen, so it owes nothing to the
+// mostly share a cache line. Only its result is seen, so it owes nothing to the
 // class's sift rules.
 constexpr std::size_t kArity = 4;
 
@@ -109,8 +109,8 @@ void sift_hole_down(std::int32_t* data, std::size_t hole, std::size_t len, std::
   for (;;) {
     const std::size_t first = kArity * hole + 1;
     if (first >= len) break;
-    // Each load waits on the one before, so the grandchildren's lines are
-    // asked for a level ahead.
+    // Each load waits on the one before, so the grandchildren's one or two
+    // lines are asked for a level ahead.
     const std::size_t ahead = kArity * first + 1;
     if (ahead < len) QUILLMERE_PREFETCH(data + ahead);
     if (ahead + 15 < len) QUILLMERE_PREFETCH(data + ahead + 15);
