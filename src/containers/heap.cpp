@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/checked.hpp"
+#include "support/platform.hpp"
 #include "support/signals.hpp"
 
 namespace quillmere::containers {
@@ -72,10 +73,80 @@ void Heap::sink(std::size_t idx, std::size_t len) {
   }
 }
 
+namespace {
+
+// The free function's own heap: a 4-ary minimum heap on the bare array, so
+// that a descent visits half the levels of a binary one and a node's children
+// mostly share a cache line. Only its result is seen, so it owes nothing to the
+// class's sift rules.
+constexpr std::size_t kArity = 4;
+
+// The position of the smallest of the `count` elements from `first`.
+std::size_t smallest_child(const std::int32_t* data, std::size_t first, std::size_t count) {
+  if (count == kArity) {
+    // A tournament of the two pairs, in arithmetic: compilers turn the
+    // choices into branches otherwise, and on random values they mispredict.
+    // The final compares the pairs' winning values, not reloads of them.
+    const std::int32_t* const children = data + first;
+    const std::size_t low = first + (children[1] < children[0]);
+    const std::size_t high = first + 2 + (children[3] < children[2]);
+    const bool high_wins = std::min(children[2], children[3]) < std::min(children[0], children[1]);
+    return low + (high - low) * high_wins;
+  }
+  std::size_t smallest = first;
+  for (std::size_t child = first + 1; child < first + count; ++child) {
+    if (data[child] < data[smallest]) smallest = child;
+  }
+  return smallest;
+}
+
+// Drops `value` into the hole at `hole` of the heap data[0, len): the hole
+// first sinks all the way along the smaller children, then `value` rises from
+// there, which on the whole takes fewer comparisons than sinking `value`
+// itself, since it belongs near the bottom.
+void sift_hole_down(std::int32_t* data, std::size_t hole, std::size_t len, std::int32_t value) {
+  const std::size_t top = hole;
+  for (;;) {
+    const std::size_t first = kArity * hole + 1;
+    if (first >= len) break;
+    // Each load waits on the one before, so the grandchildren's one or two
+    // lines are asked for a level ahead.
+    const std::size_t ahead = kArity * first + 1;
+    if (ahead < len) QUILLMERE_PREFETCH(data + ahead);
+    if (ahead + 15 < len) QUILLMERE_PREFETCH(data + ahead + 15);
+    const std::size_t child = smallest_child(data, first, std::min(kArity, len - first));
+    data[hole] = data[child];
+    hole = child;
+  }
+  while (hole > top) {
+    const std::size_t parent = (hole - 1) / kArity;
+    if (data[parent] <= value) break;
+    data[hole] = data[parent];
+    hole = parent;
+  }
+  data[hole] = value;
+}
+
+}  // namespace
+
+// Each step moves the heap's minimum into the slot the shrinking heap gives
+// up, which leaves the array descending.
 std::vector<std::int32_t> heapsort(std::vector<std::int32_t> data) {
-  Heap heap;
-  heap.heapify(std::move(data));
-  return heap.heapsort();
+  support::SignalCheck signals;
+  std::int32_t* const values = data.data();
+  const std::size_t n = data.size();
+  // (n + 2) / 4 nodes have children.
+  for (std::size_t i = (n + kArity - 2) / kArity; i-- > 0;) {
+    signals.tick();
+    sift_hole_down(values, i, n, values[i]);
+  }
+  for (std::size_t end = n; end > 1; --end) {
+    signals.tick();
+    const std::int32_t last = values[end - 1];
+    values[end - 1] = values[0];
+    sift_hole_down(values, 0, end - 1, last);
+  }
+  return data;
 }
 
 }  // namespace quillmere::containers

@@ -39,7 +39,8 @@ class Heap {
   std::vector<std::int32_t> data_;
 };
 
-// `data` in descending order, as a heap built from it sorts it.
+// `data` in descending order, by a heap sort on a heap of its own (4-ary,
+// minimum first) that keeps none of the class's sift rules: only the values show.
 std::vector<std::int32_t> heapsort(std::vector<std::int32_t> data);
 
 }  // namespace quillmere::containers

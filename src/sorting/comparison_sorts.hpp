@@ -15,7 +15,8 @@ Values shell_sort(Values arr);
 // Lomuto partitions, recursing on the smaller side: sorted, reversed and
 // all-equal inputs take quadratic time but the native stack stays shallow.
 Values quick_sort(Values arr);
-// Top-down, with a scratch buffer of half the length.
+// Bottom-up from runs of four, merging back and forth between
+// the array and one scratch buffer of its length.
 Values merge_sort(Values arr);
 
 }  // namespace quillmere::sorting

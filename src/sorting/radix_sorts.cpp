@@ -10,58 +10,42 @@
 #include "support/signals.hpp"
 
 // Sorts by digits and characters rather than by whole-value comparisons:
-// LSD radix on decimal digits, MSD radix on UTF-8 bytes, and three-way radix
+// LSD radix on 11-bit digits, MSD radix on UTF-8 bytes, and three-way radix
 // quicksort on code points.
 namespace quillmere::sorting {
 namespace {
 
-// --- LSD radix sort of unsigned integers, one decimal digit per pass --------
+// --- LSD radix sort of unsigned integers, 11 bits per pass -----------------
 
-constexpr std::uint32_t power_of_ten(unsigned exponent) {
-  std::uint32_t value = 1;
-  while (exponent-- > 0) value *= 10;
-  return value;
+// Three 11-bit digits cover a 32-bit value: fewer passes than decimal digits,
+// and a count table per digit that still fits the L1 cache.
+constexpr unsigned kDigitBits = 11;
+constexpr std::size_t kLsdBuckets = std::size_t{1} << kDigitBits;
+constexpr unsigned kLsdDigits = 3;
+
+using DigitCounts = std::array<std::size_t, kLsdBuckets>;
+
+constexpr std::uint32_t digit_of(std::uint32_t value, unsigned place) {
+  return (value >> (place * kDigitBits)) & (kLsdBuckets - 1);
 }
 
-using DigitCounts = std::array<std::size_t, 10>;
-
-// The digit counts of every place a sort needs, in one read of the values: a
-// pass only permutes them, so each place's counts still hold when its pass
-// comes. Constant divisors let the compiler multiply instead of divide.
-template <std::size_t... Place>
-void count_digits(std::span<const std::uint32_t> arr, std::size_t places, std::span<DigitCounts> counts,
-                  std::index_sequence<Place...>) {
-  for (std::uint32_t num : arr) {
-    ((Place < places ? void(++counts[Place][num / power_of_ten(Place) % 10]) : void()), ...);
+// One stable counting pass on the digit at `place`, given that digit's counts.
+void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output, unsigned place,
+              const DigitCounts& counts, support::SignalCheck& signals) {
+  DigitCounts next;
+  std::size_t start = 0;
+  for (std::size_t bucket = 0; bucket < kLsdBuckets; ++bucket) {
+    next[bucket] = start;
+    start += counts[bucket];
   }
-}
-
-// One stable counting pass on the digit at `Exp`, given that digit's counts.
-template <std::uint32_t Exp>
-void lsd_pass(std::span<const std::uint32_t> arr, std::span<std::uint32_t> output, DigitCounts count,
-              support::SignalCheck& signals) {
-  for (std::size_t i = 1; i < 10; ++i) count[i] += count[i - 1];
-  // Backwards in blocks, one signal check step each, so the loop over values stays as it is.
+  // In blocks, one signal check step each, so the loop over values stays tight.
   constexpr std::size_t kBlock = 4096;
-  for (std::size_t end = arr.size(); end > 0;) {
+  for (std::size_t begin = 0; begin < arr.size(); begin += kBlock) {
     signals.tick();
-    const std::size_t begin = end > kBlock ? end - kBlock : 0;
-    for (std::size_t i = end; i-- > begin;) output[--count[arr[i] / Exp % 10]] = arr[i];
-    end = begin;
+    const std::size_t end = std::min(arr.size(), begin + kBlock);
+    for (std::size_t i = begin; i < end; ++i) output[next[digit_of(arr[i], place)]++] = arr[i];
   }
 }
-
-using LsdPass = void (*)(std::span<const std::uint32_t>, std::span<std::uint32_t>, DigitCounts,
-                         support::SignalCheck&);
-
-template <std::size_t... Place>
-constexpr std::array<LsdPass, sizeof...(Place)> lsd_passes(std::index_sequence<Place...>) {
-  return {&lsd_pass<power_of_ten(Place)>...};
-}
-
-// 10^9 is the highest decimal place of a 32-bit value.
-constexpr std::size_t kLsdPlaces = 10;
-constexpr auto kLsdPasses = lsd_passes(std::make_index_sequence<kLsdPlaces>{});
 
 // --- MSD radix sort of UTF-8 strings ----------------------------------------
 
@@ -156,17 +140,19 @@ void radix_quicksort_views(std::span<std::u32string_view> arr) {
 }  // namespace
 
 std::vector<std::uint32_t> lsd_radix_sort(std::vector<std::uint32_t> arr) {
-  if (arr.empty()) return arr;
-  const std::uint32_t max_value = *std::max_element(arr.begin(), arr.end());
-  // 64 bits: the step past 10^9 must not wrap around.
-  std::size_t places = 0;
-  for (std::uint64_t exp = 1; exp <= max_value; exp *= 10) ++places;
-  std::array<DigitCounts, kLsdPlaces> counts{};
-  count_digits(arr, places, counts, std::make_index_sequence<kLsdPlaces>{});
-  std::vector<std::uint32_t> output(arr.size());
+  // Every digit's counts in one read of the values: a pass only permutes them,
+  // so each digit's counts still hold when its pass comes.
+  std::array<DigitCounts, kLsdDigits> counts{};
+  for (std::uint32_t value : arr) {
+    for (unsigned place = 0; place < kLsdDigits; ++place) ++counts[place][digit_of(value, place)];
+  }
+  std::vector<std::uint32_t> output;
   support::SignalCheck signals(16);
-  for (std::size_t place = 0; place < places; ++place) {
-    kLsdPasses[place](arr, output, counts[place], signals);
+  for (unsigned place = 0; place < kLsdDigits; ++place) {
+    // A digit that every value shares would leave the order as it is.
+    if (std::ranges::find(counts[place], arr.size()) != counts[place].end()) continue;
+    if (output.empty()) output.resize(arr.size());
+    lsd_pass(arr, output, place, counts[place], signals);
     arr.swap(output);
   }
   return arr;

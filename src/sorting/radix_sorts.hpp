@@ -10,8 +10,8 @@
 // Sorts by digits and characters rather than by whole-value comparisons.
 namespace quillmere::sorting {
 
-// LSD radix sort, one decimal digit per pass, as many passes as the largest
-// value has digits.
+// LSD radix sort on 11-bit digits: at most three stable counting passes, none
+// for a digit that every value shares.
 std::vector<std::uint32_t> lsd_radix_sort(std::vector<std::uint32_t> arr);
 
 // MSD radix sort of UTF-8 strings in place: stable, by bytes taken as
