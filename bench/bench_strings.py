@@ -172,8 +172,10 @@ def search_cases(rng):
     cases = []
     for label, pattern in (("12-char pattern at the end", at_end), ("absent 12-char pattern", absent)):
         cases += [
+            # Boyer-Moore answers None where str.find answers -1.
             Case(f"BoyerMooreSearch 1 MB, {label}", lambda p=pattern: quillmere.BoyerMooreSearch(text, p),
-                 lambda p=pattern: text.find(p), "str.find"),
+                 lambda p=pattern: text.find(p), "str.find",
+                 compare=lambda ours, peer: (-1 if ours is None else ours) == peer),
             Case(f"BrutalForceSearch 1 MB, {label}", lambda p=pattern: quillmere.BrutalForceSearch(text, p),
                  lambda p=pattern: text.find(p), "str.find"),
         ]
