@@ -57,7 +57,7 @@ def cases():
         sort_rows("Shell 1e5 random i32", quillmere.Shell, "i32_small"),
         sort_rows("Selection 5e3 random i32", quillmere.Selection, "i32_tiny", repeats=3),
         sort_rows("Insertion 5e3 random i32", quillmere.Insertion, "i32_tiny", repeats=3),
-        sort_rows("LsdRadix 1e6 random u32 (ten passes)", quillmere.LsdRadix, "u32", target=0.12),
+        sort_rows("LsdRadix 1e6 random u32", quillmere.LsdRadix, "u32", target=0.12),
         sort_rows("RadixQuicksort 2e5 words", quillmere.RadixQuicksort, "words"),
         sort_rows("MsdRadix 2e5 words", quillmere.MsdRadix, "words"),
         # Both draw from their own random source: only the values can agree, not their order.
