@@ -86,12 +86,14 @@ std::size_t smallest_child(const std::int32_t* data, std::size_t first, std::siz
   if (count == kArity) {
     // A tournament of the two pairs, in arithmetic: compilers turn the
     // choices into branches otherwise, and on random values they mispredict.
-    // The final compares the pairs' winning values, not reloads of them.
+    // The final compares the pairs' winning values, not reloads of them, and
+    // picks the winner's offset with a mask: the next level's loads wait on
+    // it, and a multiply would add its latency to every level.
     const std::int32_t* const children = data + first;
-    const std::size_t low = first + (children[1] < children[0]);
-    const std::size_t high = first + 2 + (children[3] < children[2]);
-    const bool high_wins = std::min(children[2], children[3]) < std::min(children[0], children[1]);
-    return low + (high - low) * high_wins;
+    const std::size_t low = children[1] < children[0];
+    const std::size_t high = children[3] < children[2];
+    const std::size_t high_wins = std::min(children[2], children[3]) < std::min(children[0], children[1]);
+    return first + (high_wins << 1) + (low ^ ((low ^ high) & (0 - high_wins)));
   }
   std::size_t smallest = first;
   for (std::size_t child = first + 1; child < first + count; ++child) {
