@@ -1,3 +1,4 @@
+import gc
 import os
 import subprocess
 import sys
@@ -16,6 +17,12 @@ def pytest_configure(config):
     if config.getoption("--long"):
         os.environ["QUILLMERE_LONG"] = "1"
     config.addinivalue_line("markers", "long: runs only with --long")
+
+
+def pytest_collection_finish(session):
+    # What is alive once the tests are collected (pytest, hypothesis, the test modules) stays
+    # alive: out of the collector's sight, a full collection walks only what the tests make.
+    gc.freeze()
 
 
 def pytest_collection_modifyitems(config, items):

@@ -428,6 +428,12 @@ def test_regex_against_a_character_matcher(pattern, text):
 
 
 CHARACTERS = "ab*é😀\n\0"
+# Strategies built once: a strategy made inside a draw is validated anew each time.
+LONG_SIZES = st.one_of(st.integers(55, 75), st.integers(120, 200))
+STRETCHES = st.lists(st.lists(st.sampled_from(["a", "b", "é", "😀", ".", "a*", "b*", "é*", ".*", "*"]),
+                              min_size=1, max_size=2, unique=True), min_size=1, max_size=4)
+REPEATS, ANY_CHARACTER = st.sampled_from([0, 1, 2, 20]), st.sampled_from(CHARACTERS)
+EDITS, EDIT_WIDTHS, FEW_CHARACTERS = st.integers(0, 3), st.integers(0, 1), st.text(CHARACTERS, max_size=2)
 
 
 @st.composite
@@ -435,18 +441,16 @@ def long_pattern_and_text(draw):
     """A pattern of one to four words of positions, in stretches of a few elements each (so that some words
     lack some literals), and a text spelled from it (starred elements taken a few times, or many, "." as any
     character), then edited a little so that it may no longer match."""
-    size = draw(st.one_of(st.integers(55, 75), st.integers(120, 200)))
-    pieces = ["a", "b", "é", "😀", ".", "a*", "b*", "é*", ".*", "*"]
-    stretches = draw(st.lists(st.lists(st.sampled_from(pieces), min_size=1, max_size=2, unique=True),
-                              min_size=1, max_size=4))
-    pattern = "".join(draw(st.sampled_from(stretches[i * len(stretches) // size])) for i in range(size))
+    size = draw(LONG_SIZES)
+    stretches = [st.sampled_from(stretch) for stretch in draw(STRETCHES)]
+    pattern = "".join(draw(stretches[i * len(stretches) // size]) for i in range(size))
     text = []
     for c, starred in elements(pattern):
-        for _ in range(draw(st.sampled_from([0, 1, 2, 20])) if starred else 1):
-            text.append(draw(st.sampled_from(CHARACTERS)) if c == "." else c)
-    for _ in range(draw(st.integers(0, 3))):
+        for _ in range(draw(REPEATS) if starred else 1):
+            text.append(draw(ANY_CHARACTER) if c == "." else c)
+    for _ in range(draw(EDITS)):
         at = draw(st.integers(0, len(text)))
-        text[at:at + draw(st.integers(0, 1))] = draw(st.text(CHARACTERS, max_size=2) | st.sampled_from(pattern))
+        text[at:at + draw(EDIT_WIDTHS)] = draw(FEW_CHARACTERS | st.sampled_from(pattern))
     return pattern, "".join(text)
 
 
