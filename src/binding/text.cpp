@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include "errors.hpp"
+
 namespace quillmere::binding {
 
 Ref new_str(std::uint64_t length, Py_UCS4 max_char) {
