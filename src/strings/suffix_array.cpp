@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -17,12 +18,52 @@
 namespace quillmere::strings {
 namespace {
 
+// One bit per position of s[0, n), set at the LMS positions (S-type right
+// after L-type). The passes that visit them skip the rest a word at a time,
+// with no branch on the types, which are random on random text.
+template <class Index, class Symbol>
+class LmsPositions {
+ public:
+  LmsPositions(const Symbol* s, Index n) : words_(static_cast<std::size_t>(n) / 64 + 1) {
+    // Right to left, each position's bit shifted in below the ones after
+    // it; suffix n - 1 is L-type, being above the sentinel.
+    std::uint64_t word = 0;
+    bool next_is_s = false;
+    for (Index i = n - 2; i >= 0; --i) {
+      const bool is_s = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next_is_s);
+      word = word << 1 | static_cast<std::uint64_t>(next_is_s > is_s);
+      if ((i + 1) % 64 == 0) words_[static_cast<std::size_t>((i + 1) / 64)] = std::exchange(word, 0);
+      next_is_s = is_s;
+    }
+    words_[0] = word << 1;  // position 0 has nothing before it
+    for (const std::uint64_t w : words_) count_ += std::popcount(w);
+  }
+
+  Index count() const { return count_; }
+
+  // Calls visit(p) for every LMS position p, from the right.
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    for (std::size_t w = words_.size(); w-- > 0;) {
+      for (std::uint64_t word = words_[w]; word != 0;) {
+        const int bit = 63 - std::countl_zero(word);
+        word ^= std::uint64_t{1} << bit;
+        visit(static_cast<Index>(w * 64 + static_cast<std::size_t>(bit)));
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  Index count_ = 0;
+};
+
 // SA-IS (Nong, Zhang and Chan) in the suffix array's own memory: besides the
-// text and the array, only the bucket bounds of the top level are extra.
-// Suffix types are read from neighbouring symbols instead of a type array,
-// and the reduced problem, its names and its suffix array all live in the
-// array. It recurses on the LMS substrings, at most half as many, so the
-// depth is logarithmic in the length.
+// text and the array, only the bucket bounds of the top level and a bit per
+// position for the LMS ones are extra. Suffix types are read from
+// neighbouring symbols instead of a type array, and the reduced problem, its
+// names and its suffix array all live in the array. It recurses on the LMS
+// substrings, at most half as many, so the depth is logarithmic in the length.
 template <class Index, class Symbol>
 class InducedSort {
  public:
@@ -63,16 +104,14 @@ class InducedSort {
     if (counts_in_scratch) sort.count();
 
     // LMS suffixes at their buckets' tails, in text order.
+    const LmsPositions<Index, Symbol> lms_positions(s, n);
+    const Index m = lms_positions.count();
     sort.set_bounds(true);
-    Index m = 0;
-    for_each_lms(s, n, [&](Index p) {
-      sa[--bounds[static_cast<std::size_t>(s[p])]] = p;
-      ++m;
-    });
+    lms_positions.for_each([&](Index p) { sa[--bounds[static_cast<std::size_t>(s[p])]] = p; });
     if (m > 1) {
       sort.sort_lms_substrings();
       signals.tick();
-      const Index names = sort.name_lms_substrings(m, spare);
+      const Index names = sort.name_lms_substrings(lms_positions, m, spare);
       Index* const reduced = sa + n + spare - m;
       if (names < m) {
         std::fill(sa, sa + m, 0);
@@ -83,7 +122,7 @@ class InducedSort {
       // The sorted LMS suffixes, from ranks in the reduced text to positions.
       Index* const lms = reduced;
       Index at = m;
-      for_each_lms(s, n, [&](Index p) { lms[--at] = p; });
+      lms_positions.for_each([&](Index p) { lms[--at] = p; });
       for (Index i = 0; i < m; ++i) {
         if (i + kPrefetch < m) QUILLMERE_PREFETCH(lms + sa[i + kPrefetch]);
         sa[i] = lms[sa[i]];
@@ -113,18 +152,6 @@ class InducedSort {
     for (std::size_t c = 0; c < size; ++c) counts[c] += counts[size + c] + counts[2 * size + c] + counts[3 * size + c];
     counts.resize(size);
     return counts;
-  }
-
-  // Calls visit(p) for every LMS position p (S-type right after L-type),
-  // from the right; suffix n - 1 is L-type, being above the sentinel.
-  template <class Visit>
-  static void for_each_lms(const Symbol* s, Index n, Visit&& visit) {
-    bool next_is_s = false;
-    for (Index i = n - 2; i >= 0; --i) {
-      const bool is_s = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & next_is_s);  // no branch on random text
-      if (next_is_s > is_s) visit(i + 1);
-      next_is_s = is_s;
-    }
   }
 
   void count() {
@@ -234,12 +261,12 @@ class InducedSort {
   // Returns the number of names. LMS positions are two apart at least, so
   // sa[m + p / 2] is a slot of its own for each (the length of its substring,
   // then its name).
-  Index name_lms_substrings(Index m, Index spare) {
+  Index name_lms_substrings(const LmsPositions<Index, Symbol>& lms_positions, Index m, Index spare) {
     Index* const sa = sa_;
     const Symbol* const s = s_;
     const Index n = n_;
     Index next = n;  // the last substring runs to the sentinel, which no other holds
-    for_each_lms(s, n, [&](Index p) {
+    lms_positions.for_each([&](Index p) {
       sa[m + p / 2] = next - p + 1;
       next = p;
     });
@@ -260,7 +287,7 @@ class InducedSort {
     }
     // Right to left, the writes stay behind the reads.
     Index to = n + spare;
-    for_each_lms(s, n, [&](Index p) { sa[--to] = sa[m + p / 2]; });
+    lms_positions.for_each([&](Index p) { sa[--to] = sa[m + p / 2]; });
     return names;
   }
 
