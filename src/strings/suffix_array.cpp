@@ -59,11 +59,12 @@ class LmsPositions {
 };
 
 // SA-IS (Nong, Zhang and Chan) in the suffix array's own memory: besides the
-// text and the array, only the bucket bounds of the top level and a bit per
-// position for the LMS ones are extra. Suffix types are read from
-// neighbouring symbols instead of a type array, and the reduced problem, its
-// names and its suffix array all live in the array. It recurses on the LMS
-// substrings, at most half as many, so the depth is logarithmic in the length.
+// text and the array, only the bucket bounds of the top level and the LMS
+// marks of each level (a quarter byte per byte in all) are extra. Suffix
+// types are read from neighbouring symbols instead of a type array, and the
+// reduced problem, its names and its suffix array all live in the array. It
+// recurses on the LMS substrings, at most half as many, so the depth is
+// logarithmic in the length.
 template <class Index, class Symbol>
 class InducedSort {
  public:
