@@ -48,19 +48,24 @@ std::int64_t read_long(PyObject* object);
 inline std::int64_t read_i64(PyObject* object) {
   if (PyLong_CheckExact(object)) {
     const auto* number = reinterpret_cast<PyLongObject*>(object);
-    if (PyUnstable_Long_IsCompact(number)) return PyUnstable_Long_CompactValue(number);
     const std::uintptr_t tag = number->long_value.lv_tag;
-    if (tag >> _PyLong_NON_SIZE_BITS == 2) {
+    const std::uintptr_t count = tag >> _PyLong_NON_SIZE_BITS;
+    if (count <= 2) {
+      // No branch on the count: random values would mispredict it, and each
+      // miss also holds back the reads of the items after it. Without a
+      // second digit the first is read again and masked off; a zero has a
+      // digit too, and its sign factor is 0.
       const digit* digits = number->long_value.ob_digit;
-      const std::int64_t magnitude = digits[0] | static_cast<std::int64_t>(digits[1]) << PyLong_SHIFT;
-      return (tag & _PyLong_SIGN_MASK) == 2 ? -magnitude : magnitude;
+      const std::uint64_t two = count >> 1;
+      const std::int64_t magnitude = digits[0] | static_cast<std::int64_t>(digits[two] & (0 - two)) << PyLong_SHIFT;
+      return (1 - static_cast<std::int64_t>(tag & _PyLong_SIGN_MASK)) * magnitude;
     }
   }
   return read_long(object);
 }
 
-// Gives an int of one digit that nobody else holds a new nonzero value of one
-// digit, which the interpreter has no call for.
+// Gives a one-digit int that nobody else holds another nonzero one-digit
+// value; the public API has no call for it.
 inline void rewrite_one_digit_int(PyObject* object, std::int64_t value) {
   auto* number = reinterpret_cast<PyLongObject*>(object);
   number->long_value.lv_tag = std::uintptr_t{1} << _PyLong_NON_SIZE_BITS | (value < 0 ? 2 : 0);
