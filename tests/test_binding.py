@@ -2,16 +2,20 @@
 
 import importlib.machinery
 import importlib.util
+import math
 import os
 import re
+import struct
 import sys
 import textwrap
 import traceback
 
 import pytest
+from hypothesis import given
+from hypothesis import strategies as st
 
 import quillmere
-from support import CLASS_NAMES, FUNCTION_NAMES, UNDER_ASAN, CallBack, FloatHook, IndexHook, panic_type
+from support import CLASS_NAMES, FUNCTION_NAMES, I32_MAX, I32_MIN, UNDER_ASAN, CallBack, FloatHook, IndexHook, panic_type
 
 
 # --- the module -------------------------------------------------------------
@@ -198,6 +202,43 @@ def test_accepted_conversions():
     assert [floats.pop() for _ in range(3)] == [float(2**80), 2.5, 1.0]
     assert quillmere.UnionFind(IndexHook(7)).find(6) == 6
     assert quillmere.Heapsort(range(3)) == [2, 1, 0]  # any sequence
+
+
+# An int or float result that the caller drops may come back as the next result with a new value:
+# whatever the caller holds must keep its value, and the shared small ints must stay untouched.
+result_ints = st.sampled_from([I32_MIN, -(2**30), 1 - 2**30, -6, -5, -1, 0, 1, 256, 257, 2**30 - 1, 2**30, I32_MAX])
+result_floats = st.sampled_from([0.0, -0.0, math.inf, math.nan, -1.5]) | st.floats()
+
+
+def same_result(got, expected):
+    if isinstance(expected, float):
+        return type(got) is float and struct.pack("<d", got) == struct.pack("<d", expected)
+    return type(got) is int and got == expected and (not -5 <= got <= 256 or got is int(str(got)))
+
+
+@pytest.mark.parametrize("queue, stack, values", [
+    (quillmere.QueueI32, quillmere.StackI32, result_ints | st.integers(I32_MIN, I32_MAX)),
+    (quillmere.QueueF64, quillmere.StackF64, result_floats),
+])
+@given(steps=st.data())
+def test_results_the_caller_holds_keep_their_values(queue, stack, values, steps):
+    pushed = steps.draw(st.lists(values, max_size=30))
+    q, s = queue(), stack()
+    for value in pushed:
+        q.push(value)
+        s.push(value)
+    pops = steps.draw(st.permutations([q] * len(pushed) + [s] * len(pushed)))
+    keeps = steps.draw(st.lists(st.booleans(), min_size=len(pops), max_size=len(pops)))
+    order = {q: iter(pushed), s: iter(reversed(pushed))}
+    kept = []
+    for source, keep in zip(pops, keeps):
+        value = next(order[source])
+        if keep:
+            kept.append((source.pop(), value))
+        else:
+            source.pop()
+    assert all(same_result(got, value) for got, value in kept)
+
 
 
 def test_text_that_cannot_be_utf8_passes_the_interpreter_error():

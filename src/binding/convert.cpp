@@ -83,4 +83,9 @@ PyObject* code_points_to_python(std::u32string_view text) {
 
 PyObject* char_to_python(char32_t c) { return check(PyUnicode_FromOrdinal(static_cast<int>(c))); }
 
+PyObject* keep_result(PyObject*& slot, PyObject* fresh) {
+  Py_XSETREF(slot, Py_NewRef(check(fresh)));
+  return fresh;
+}
+
 }  // namespace quillmere::binding

@@ -37,23 +37,41 @@ struct StrArg {
 
 std::int64_t read_long(PyObject* object);
 
+// The two functions below rely on the 3.12 layout of an int, which the public
+// API only reads: lv_tag holds the digit count above its sign field (0
+// positive, 1 zero, 2 negative) and the digits follow, PyLong_SHIFT bits each.
+// They stay side by side so that a change of layout has one place to follow.
+
 // Exact ints of one or two digits (every 32-bit value is one) are read in
 // place; anything else goes through the interpreter's conversion (bool,
 // __index__, big ints and their errors).
 inline std::int64_t read_i64(PyObject* object) {
   if (PyLong_CheckExact(object)) {
     const auto* number = reinterpret_cast<PyLongObject*>(object);
-    if (PyUnstable_Long_IsCompact(number)) return PyUnstable_Long_CompactValue(number);
-    // The tag holds the digit count above its sign field (0 positive, 1 zero, 2 negative).
     const std::uintptr_t tag = number->long_value.lv_tag;
-    if (tag >> _PyLong_NON_SIZE_BITS == 2) {
+    const std::uintptr_t count = tag >> _PyLong_NON_SIZE_BITS;
+    if (count <= 2) {
+      // No branch on the count: random values would mispredict it, and each
+      // miss also holds back the reads of the items after it. Without a
+      // second digit the first is read again and masked off; a zero has a
+      // digit too, and its sign factor is 0.
       const digit* digits = number->long_value.ob_digit;
-      const std::int64_t magnitude = digits[0] | static_cast<std::int64_t>(digits[1]) << PyLong_SHIFT;
-      return (tag & _PyLong_SIGN_MASK) == 2 ? -magnitude : magnitude;
+      const std::uint64_t two = count >> 1;
+      const std::int64_t magnitude = digits[0] | static_cast<std::int64_t>(digits[two] & (0 - two)) << PyLong_SHIFT;
+      return (1 - static_cast<std::int64_t>(tag & _PyLong_SIGN_MASK)) * magnitude;
     }
   }
   return read_long(object);
 }
+
+// Gives a one-digit int that nobody else holds another nonzero one-digit
+// value; the public API has no call for it.
+inline void rewrite_one_digit_int(PyObject* object, std::int64_t value) {
+  auto* number = reinterpret_cast<PyLongObject*>(object);
+  number->long_value.lv_tag = std::uintptr_t{1} << _PyLong_NON_SIZE_BITS | (value < 0 ? 2 : 0);
+  number->long_value.ob_digit[0] = static_cast<digit>(value < 0 ? -value : value);
+}
+
 std::uint64_t read_u64(PyObject* object);
 [[noreturn]] void raise_out_of_range();
 
@@ -234,7 +252,7 @@ PyObject* new_instance(T&& value) {
 }
 
 template <class T>
-PyObject* to_python(T&& value);
+PyObject* item_to_python(T&& value);
 
 template <class Items>
 PyObject* sequence_to_python(Items&& items, PyObject* (*make)(Py_ssize_t),
@@ -243,9 +261,9 @@ PyObject* sequence_to_python(Items&& items, PyObject* (*make)(Py_ssize_t),
   Py_ssize_t index = 0;
   for (auto&& item : items) {
     if constexpr (std::is_rvalue_reference_v<Items&&>) {
-      set(result.get(), index++, to_python(std::move(item)));
+      set(result.get(), index++, item_to_python(std::move(item)));
     } else {
-      set(result.get(), index++, to_python(item));
+      set(result.get(), index++, item_to_python(item));
     }
   }
   return result.release();
@@ -254,8 +272,9 @@ PyObject* sequence_to_python(Items&& items, PyObject* (*make)(Py_ssize_t),
 inline void set_list_item(PyObject* list, Py_ssize_t i, PyObject* item) { PyList_SET_ITEM(list, i, item); }
 inline void set_tuple_item(PyObject* tuple, Py_ssize_t i, PyObject* item) { PyTuple_SET_ITEM(tuple, i, item); }
 
+// A value as an object of its own; what lists, tuples and dicts hold.
 template <class T>
-PyObject* to_python(T&& value) {
+PyObject* item_to_python(T&& value) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, Ref>) {
     return Ref(value).release();
@@ -275,7 +294,7 @@ PyObject* to_python(T&& value) {
     return code_points_to_python(value);
   } else if constexpr (is_optional<U>) {
     if (!value) return Py_NewRef(Py_None);
-    return to_python(*std::forward<T>(value));
+    return item_to_python(*std::forward<T>(value));
   } else if constexpr (is_vector<U>) {
     return sequence_to_python(std::forward<T>(value), PyList_New, set_list_item);
   } else if constexpr (is_pair<U> || is_tuple<U>) {
@@ -283,20 +302,72 @@ PyObject* to_python(T&& value) {
     std::apply(
         [&](auto&&... items) {
           Py_ssize_t index = 0;
-          (set_tuple_item(result.get(), index++, to_python(std::forward<decltype(items)>(items))), ...);
+          (set_tuple_item(result.get(), index++, item_to_python(std::forward<decltype(items)>(items))), ...);
         },
         std::forward<T>(value));
     return result.release();
   } else if constexpr (Mapping<U>) {
     Ref result = Ref::steal(check(PyDict_New()));
     for (auto&& [key, item] : value) {
-      Ref k = Ref::steal(to_python(key));
-      Ref v = Ref::steal(to_python(item));
+      Ref k = Ref::steal(item_to_python(key));
+      Ref v = Ref::steal(item_to_python(item));
       if (PyDict_SetItem(result.get(), k.get(), v.get()) < 0) throw_python_error();
     }
     return result.release();
   } else {
     return new_instance(std::forward<T>(value));
+  }
+}
+
+// A returned int or float that only the glue still holds is handed out again
+// with the next result's value, the way the interpreter's zip and enumerate
+// reuse their result tuples: a caller that drops each result (a loop of pops)
+// then costs no allocation and free per call. Only an object nobody else holds
+// changes, so every live object keeps its value. The GIL guards the two slots;
+// the int kept has one digit and is never one of the interpreter's shared
+// small ints (-5 to 256), which stay the only objects of their values.
+inline PyObject* kept_int = nullptr;
+inline PyObject* kept_float = nullptr;
+
+// Hands out `fresh` (a new reference, or null with the error set) and keeps it in `slot`.
+PyObject* keep_result(PyObject*& slot, PyObject* fresh);
+
+inline bool reusable(PyObject* kept) { return kept != nullptr && Py_REFCNT(kept) == 1; }
+
+inline PyObject* int_result(std::int64_t value) {
+  constexpr std::int64_t one_digit_limit = std::int64_t{1} << PyLong_SHIFT;
+  if ((value >= -5 && value <= 256) || value <= -one_digit_limit || value >= one_digit_limit) {
+    return check(PyLong_FromLongLong(value));
+  }
+  if (!reusable(kept_int)) return keep_result(kept_int, PyLong_FromLongLong(value));
+  rewrite_one_digit_int(kept_int, value);
+  return Py_NewRef(kept_int);
+}
+
+inline PyObject* float_result(double value) {
+  if (!reusable(kept_float)) return keep_result(kept_float, PyFloat_FromDouble(value));
+  reinterpret_cast<PyFloatObject*>(kept_float)->ob_fval = value;
+  return Py_NewRef(kept_float);
+}
+
+// A value handed to the caller as a result (a new reference).
+template <class T>
+PyObject* to_python(T&& value) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (is_optional<U>) {
+    if (!value) return Py_NewRef(Py_None);
+    return to_python(*std::forward<T>(value));
+  } else if constexpr (std::is_same_v<U, double>) {
+    return float_result(value);
+  } else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool> && !std::is_same_v<U, char32_t>) {
+    if constexpr (std::is_signed_v<U>) {
+      return int_result(value);
+    } else {
+      return std::in_range<std::int64_t>(value) ? int_result(static_cast<std::int64_t>(value))
+                                                : item_to_python(value);
+    }
+  } else {
+    return item_to_python(std::forward<T>(value));
   }
 }
 
