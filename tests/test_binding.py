@@ -240,7 +240,6 @@ def test_results_the_caller_holds_keep_their_values(queue, stack, values, steps)
     assert all(same_result(got, value) for got, value in kept)
 
 
-
 def test_text_that_cannot_be_utf8_passes_the_interpreter_error():
     with pytest.raises(UnicodeEncodeError):
         quillmere.Graph().add_edge("\ud800", "a")
