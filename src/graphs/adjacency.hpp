@@ -26,12 +26,16 @@ inline constexpr Vertex no_vertex = std::numeric_limits<Vertex>::max();
 // Which neighbour of a vertex a depth-first walk tries first.
 enum class Neighbours { first_first, last_first };
 
+// A position in a compact copy. Four bytes keep more of the positions in
+// cache; lists with more entries than they reach are read where they are.
+using Offset = std::uint32_t;
+
 // Every vertex's list in numbering order in one array: the list of v is
 // entries[start[v], start[v + 1]). Searches over many vertices walk it much
 // faster than an array per vertex.
 template <class Entry>
 struct Compact {
-  std::vector<std::size_t> start;  // empty when there is no copy
+  std::vector<Offset> start;  // empty when there is no copy
   std::vector<Entry> entries;
 };
 
@@ -60,7 +64,7 @@ class Lists {
  private:
   std::size_t count_;
   const std::vector<Entry>* separate_ = nullptr;
-  const std::size_t* start_ = nullptr;  // null when reading the lists themselves
+  const Offset* start_ = nullptr;  // null when reading the lists themselves
   const Entry* entries_ = nullptr;
 };
 
@@ -92,11 +96,11 @@ class AdjacencyList {
   Lists<Entry> lists() const {
     if (compact_.start.empty()) {
       try {
-        compact_ = compacted();
+        compact();
       } catch (const std::bad_alloc&) {
-        return Lists<Entry>(lists_);
       }
     }
+    if (compact_.start.empty()) return Lists<Entry>(lists_);
     return Lists<Entry>(compact_);
   }
 
@@ -107,7 +111,8 @@ class AdjacencyList {
   Lists<Vertex> reversed() const
     requires std::is_same_v<Entry, Vertex>
   {
-    if (reversed_.start.empty()) reversed_ = reverse(lists());
+    if (reversed_.start.empty() && reversed_lists_.empty()) reverse(lists());
+    if (reversed_.start.empty()) return Lists<Vertex>(reversed_lists_);
     return Lists<Vertex>(reversed_);
   }
 
@@ -222,35 +227,54 @@ class AdjacencyList {
   }
 
  private:
-  Compact<Entry> compacted() const {
-    Compact<Entry> compact;
-    compact.start.reserve(size() + 1);
-    compact.start.push_back(0);
-    for (const std::vector<Entry>& list : lists_) compact.start.push_back(compact.start.back() + list.size());
-    compact.entries.reserve(compact.start.back());
-    for (const std::vector<Entry>& list : lists_) compact.entries.insert(compact.entries.end(), list.begin(), list.end());
-    return compact;
+  static constexpr std::size_t offset_reach = std::numeric_limits<Offset>::max();
+
+  // Fills compact_, unless the lists hold more entries than offsets reach.
+  void compact() const {
+    std::size_t total = 0;
+    for (const std::vector<Entry>& list : lists_) total += list.size();
+    if (total > offset_reach) return;
+    Compact<Entry> copy;
+    copy.start.reserve(size() + 1);
+    copy.start.push_back(0);
+    for (const std::vector<Entry>& list : lists_) copy.start.push_back(static_cast<Offset>(copy.start.back() + list.size()));
+    copy.entries.reserve(total);
+    for (const std::vector<Entry>& list : lists_) copy.entries.insert(copy.entries.end(), list.begin(), list.end());
+    compact_ = std::move(copy);
   }
 
-  static Compact<Vertex> reverse(const Lists<Vertex>& lists) {
+  // Fills reversed_, or reversed_lists_ when there are more entries than
+  // offsets reach.
+  void reverse(const Lists<Vertex>& lists) const {
     const std::size_t count = lists.size();
-    Compact<Vertex> reversed;
-    reversed.start.assign(count + 1, 0);
+    // Counts of tails by head, then where each head's tails begin.
+    std::vector<std::size_t> next(count + 1, 0);
     for (Vertex tail = 0; tail < count; ++tail) {
-      for (Vertex head : lists.out(tail)) ++reversed.start[head + 1];
+      for (Vertex head : lists.out(tail)) ++next[head + 1];
     }
-    for (std::size_t v = 0; v < count; ++v) reversed.start[v + 1] += reversed.start[v];
-    reversed.entries.resize(reversed.start[count]);
-    std::vector<std::size_t> fill(reversed.start.begin(), reversed.start.end() - 1);
+    for (std::size_t v = 0; v < count; ++v) next[v + 1] += next[v];
+    if (next[count] > offset_reach) {
+      std::vector<std::vector<Vertex>> separate(count);
+      for (Vertex tail = 0; tail < count; ++tail) {
+        for (Vertex head : lists.out(tail)) separate[head].push_back(tail);
+      }
+      reversed_lists_ = std::move(separate);
+      return;
+    }
+    Compact<Vertex> copy;
+    copy.start.reserve(count + 1);
+    for (std::size_t begin : next) copy.start.push_back(static_cast<Offset>(begin));
+    copy.entries.resize(next[count]);
     for (Vertex tail = 0; tail < count; ++tail) {
-      for (Vertex head : lists.out(tail)) reversed.entries[fill[head]++] = tail;
+      for (Vertex head : lists.out(tail)) copy.entries[next[head]++] = tail;
     }
-    return reversed;
+    reversed_ = std::move(copy);
   }
 
   void drop_copies() const {
     compact_ = {};
     reversed_ = {};
+    reversed_lists_ = {};
   }
 
   support::HashMap<Name, Vertex> ids_;
@@ -259,6 +283,7 @@ class AdjacencyList {
   // Copies made for reading, each empty when there is none.
   mutable Compact<Entry> compact_;
   mutable Compact<Vertex> reversed_;
+  mutable std::vector<std::vector<Vertex>> reversed_lists_;
 };
 
 }  // namespace quillmere::graphs

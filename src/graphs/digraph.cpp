@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "support/platform.hpp"
 #include "support/signals.hpp"
 
 namespace quillmere::graphs {
@@ -22,6 +23,8 @@ struct Frame {
 // entered and finishes after every neighbour that was unvisited when its turn
 // came. `entered` sees the pre-order, `finished` the post-order. Explicit
 // frames keep deep graphs off the native stack.
+inline constexpr std::size_t resume_ahead = 4;
+
 template <class Entered, class Finished>
 void walk(const Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, std::vector<Frame>& frames,
           support::SignalCheck& signals, Entered entered, Finished finished) {
@@ -49,6 +52,9 @@ void walk(const Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, st
       finished(frame.node);
       frames.pop_back();
       if (frames.empty()) return;
+      // Backing up often resumes several frames in a row: ask early for the
+      // rest of a list a few frames down.
+      if (frames.size() > resume_ahead) QUILLMERE_PREFETCH(frames[frames.size() - 1 - resume_ahead].next);
     }
   }
 }
