@@ -33,7 +33,9 @@ void walk(const Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, st
     entered(node);
     const std::span<const Vertex> out = lists.out(node);
     for (Vertex next : out) lists.prefetch(next);
-    frames.push_back({out.data(), out.data() + out.size(), node});
+    // Built in place: GCC copies a braced temporary through the stack in
+    // halves and reads it back whole, which stalls every step.
+    frames.emplace_back(out.data(), out.data() + out.size(), node);
     // Back up to the nearest frame with an unvisited neighbour left.
     for (;;) {
       Frame& frame = frames.back();
