@@ -97,7 +97,7 @@ class AdjacencyList {
     if (compact_.start.empty()) {
       try {
         compact();
-      } catch (const std::bad_alloc&) {
+      } catch (const std::bad_alloc&) {  // read the lists themselves
       }
     }
     if (compact_.start.empty()) return Lists<Entry>(lists_);
@@ -237,7 +237,9 @@ class AdjacencyList {
     Compact<Entry> copy;
     copy.start.reserve(size() + 1);
     copy.start.push_back(0);
-    for (const std::vector<Entry>& list : lists_) copy.start.push_back(static_cast<Offset>(copy.start.back() + list.size()));
+    for (const std::vector<Entry>& list : lists_) {
+      copy.start.push_back(static_cast<Offset>(copy.start.back() + list.size()));
+    }
     copy.entries.reserve(total);
     for (const std::vector<Entry>& list : lists_) copy.entries.insert(copy.entries.end(), list.begin(), list.end());
     compact_ = std::move(copy);

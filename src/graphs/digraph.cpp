@@ -18,20 +18,22 @@ struct Frame {
   Vertex node;
 };
 
+// How many frames down a walk backing up asks for the list it will resume.
+inline constexpr std::size_t resume_ahead = 4;
+
 // The depth-first walk from `root` through the vertices not yet `visited`,
 // each vertex's neighbours tried in list order: a vertex is marked when it is
 // entered and finishes after every neighbour that was unvisited when its turn
 // came. `entered` sees the pre-order, `finished` the post-order. Explicit
 // frames keep deep graphs off the native stack.
-inline constexpr std::size_t resume_ahead = 4;
-
 template <class Entered, class Finished>
-void walk(const Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, std::vector<Frame>& frames,
+void walk(Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, std::vector<Frame>& frames,
           support::SignalCheck& signals, Entered entered, Finished finished) {
   for (Vertex node = root;;) {
     visited[node] = true;
     entered(node);
     const std::span<const Vertex> out = lists.out(node);
+    // The next vertex entered is likely one of these.
     for (Vertex next : out) lists.prefetch(next);
     // Built in place: GCC copies a braced temporary through the stack in
     // halves and reads it back whole, which stalls every step.
@@ -54,8 +56,8 @@ void walk(const Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, st
       finished(frame.node);
       frames.pop_back();
       if (frames.empty()) return;
-      // Backing up often resumes several frames in a row: ask early for the
-      // rest of a list a few frames down.
+      // Backing up often resumes several frames in a row, each at a list
+      // last read long ago.
       if (frames.size() > resume_ahead) QUILLMERE_PREFETCH(frames[frames.size() - 1 - resume_ahead].next);
     }
   }
