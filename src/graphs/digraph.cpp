@@ -63,13 +63,22 @@ void walk(Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, std::vec
   }
 }
 
+// A walk is at most as deep as there are vertices. Room for that up front
+// spares the copies of a growing stack, and the pages a shallow walk never
+// reaches are never touched.
+std::vector<Frame> frame_stack(std::size_t vertices) {
+  std::vector<Frame> frames;
+  frames.reserve(vertices);
+  return frames;
+}
+
 // The post-order of the walks from each unvisited key.
 std::vector<Vertex> finishing_order(const Lists<Vertex>& lists) {
   const std::size_t count = lists.size();
   std::vector<bool> visited(count, false);
   std::vector<Vertex> finished;
   finished.reserve(count);
-  std::vector<Frame> frames;
+  std::vector<Frame> frames = frame_stack(count);
   support::SignalCheck signals;
   for (Vertex key = 0; key < count; ++key) {
     if (visited[key] || lists.out(key).empty()) continue;
@@ -114,7 +123,7 @@ std::vector<std::vector<std::uint64_t>> Digraph::kosaraju_sharir() const {
   std::vector<Vertex> order;
   order.reserve(adjacency_.size());
   std::vector<std::size_t> ends;
-  std::vector<Frame> frames;
+  std::vector<Frame> frames = frame_stack(adjacency_.size());
   support::SignalCheck signals;
   for (auto root = finished.rbegin(); root != finished.rend(); ++root) {
     if (visited[*root]) continue;
