@@ -399,6 +399,47 @@ def ref_digraph_searches(edges, start):
     return depth_first(lambda v: reversed(successors(v)), start), breadth_first(successors, start)
 
 
+def ref_walk(neighbours, root, visited, entered, finished):
+    """Depth-first from `root`, each vertex's neighbours tried in order: the pre-order
+    goes to `entered`, the post-order to `finished`."""
+    visited.add(root)
+    entered.append(root)
+    stack = [(root, iter(neighbours[root]))]
+    while stack:
+        vertex, rest = stack[-1]
+        for n in rest:
+            if n not in visited:
+                visited.add(n)
+                entered.append(n)
+                stack.append((n, iter(neighbours[n])))
+                break
+        else:
+            stack.pop()
+            finished.append(vertex)
+
+
+def ref_digraph_orders(edges):
+    """The topological order and the Kosaraju-Sharir components, over the vertices in
+    order of first appearance and each vertex's edges in the order added."""
+    vertices = list(dict.fromkeys(v for edge in edges for v in edge))
+    forward, backward = {v: [] for v in vertices}, {v: [] for v in vertices}
+    for u, v in edges:
+        forward[u].append(v)
+    for u in vertices:
+        for v in forward[u]:
+            backward[v].append(u)
+    visited, finished = set(), []
+    for v in vertices:
+        if forward[v] and v not in visited:
+            ref_walk(forward, v, visited, [], finished)
+    visited, components = set(), []
+    for v in reversed(finished):
+        if v not in visited:
+            components.append([])
+            ref_walk(backward, v, visited, components[-1], [])
+    return finished[::-1], components
+
+
 DIGRAPH_CASES = [
     ([], 5, [5], [5], [], []),
     ([(0, 1), (0, 2), (1, 3)], 0, [0, 1, 3, 2], [0, 1, 2, 3], [0, 2, 1, 3], [[0], [2], [1], [3]]),
@@ -457,6 +498,18 @@ def test_digraph_matches_reference(edges, start):
 def test_digraph_dag_order(edges):
     graph = build(Digraph, edges)
     check_orders(edges, graph.topological_sort(), graph.kosaraju_sharir())
+
+
+@relaxed
+@given(st.lists(st.tuples(st.integers(0, 15), st.integers(0, 15)), max_size=80), st.data())
+def test_digraph_orders_match_reference_exactly(edges, data):
+    # Orders read before more edges arrive must not outlive them.
+    split = data.draw(st.integers(0, len(edges)))
+    graph = build(Digraph, edges[:split])
+    assert (graph.topological_sort(), graph.kosaraju_sharir()) == ref_digraph_orders(edges[:split])
+    for edge in edges[split:]:
+        graph.add_edge(*edge)
+    assert (graph.topological_sort(), graph.kosaraju_sharir()) == ref_digraph_orders(edges)
 
 
 # ---------------------------------------------------------------- WeightedGraph: shortest paths

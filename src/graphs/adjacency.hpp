@@ -10,6 +10,7 @@
 
 #include "support/fault.hpp"
 #include "support/hash.hpp"
+#include "support/platform.hpp"
 #include "support/signals.hpp"
 
 // The storage shared by the three graph classes. A vertex is numbered densely
@@ -25,24 +26,46 @@ inline constexpr Vertex no_vertex = std::numeric_limits<Vertex>::max();
 // Which neighbour of a vertex a depth-first walk tries first.
 enum class Neighbours { first_first, last_first };
 
-// Read access to every vertex's list: from one compact copy of them all when
+// A position in a compact copy. Four bytes keep more of the positions in
+// cache; lists with more entries than they reach are read where they are.
+using Offset = std::uint32_t;
+
+// Every vertex's list in numbering order in one array: the list of v is
+// entries[start[v], start[v + 1]). Searches over many vertices walk it much
+// faster than an array per vertex.
+template <class Entry>
+struct Compact {
+  std::vector<Offset> start;  // empty when there is no copy
+  std::vector<Entry> entries;
+};
+
+// Read access to every vertex's list: from a compact copy of them all when
 // there is one, else from the lists themselves.
 template <class Entry>
 class Lists {
  public:
-  Lists(const std::vector<std::vector<Entry>>& separate, const std::size_t* start, const Entry* entries)
-      : separate_(&separate), start_(start), entries_(entries) {}
+  explicit Lists(const std::vector<std::vector<Entry>>& separate)
+      : count_(separate.size()), separate_(separate.data()) {}
+  explicit Lists(const Compact<Entry>& compact)
+      : count_(compact.start.size() - 1), start_(compact.start.data()), entries_(compact.entries.data()) {}
 
-  std::size_t size() const { return separate_->size(); }
+  std::size_t size() const { return count_; }
   std::span<const Entry> out(Vertex v) const {
-    if (start_ == nullptr) return (*separate_)[v];
+    if (start_ == nullptr) return separate_[v];
     return {entries_ + start_[v], entries_ + start_[v + 1]};
+  }
+  // Asks for where the list of `v` lies ahead of a step into it.
+  void prefetch(Vertex v) const {
+    // One hint for both cases: GCC drops hints in the arms of a branch.
+    const void* bounds = start_ == nullptr ? static_cast<const void*>(separate_ + v) : start_ + v;
+    QUILLMERE_PREFETCH(bounds);
   }
 
  private:
-  const std::vector<std::vector<Entry>>* separate_;
-  const std::size_t* start_;  // null when there is no compact copy
-  const Entry* entries_;
+  std::size_t count_;
+  const std::vector<Entry>* separate_ = nullptr;
+  const Offset* start_ = nullptr;  // null when reading the lists themselves
+  const Entry* entries_ = nullptr;
 };
 
 // Named vertices, each with its list of outgoing entries in insertion order.
@@ -54,9 +77,9 @@ class AdjacencyList {
   std::size_t size() const { return names_.size(); }
   const Name& name(Vertex v) const { return names_[v]; }
   const std::vector<Entry>& out(Vertex v) const { return lists_[v]; }
-  // For changing the list of `v`; drops the compact copy.
+  // For changing the list of `v`; drops the copies made for reading.
   std::vector<Entry>& out(Vertex v) {
-    drop_compact();
+    drop_copies();
     return lists_[v];
   }
 
@@ -68,19 +91,29 @@ class AdjacencyList {
   }
 
   // The lists for a search, valid until the next change. The first read after
-  // a change copies them into one array in numbering order, which a search
-  // over many vertices walks much faster than an array per vertex; without
-  // the memory for that copy, the search reads the lists themselves.
+  // a change makes a compact copy of them; without the memory for that copy,
+  // the search reads the lists themselves.
   Lists<Entry> lists() const {
-    if (compact_start_.empty()) {
+    if (compact_.start.empty()) {
       try {
-        make_compact();
-      } catch (const std::bad_alloc&) {
-        drop_compact();
+        compact();
+      } catch (const std::bad_alloc&) {  // read the lists themselves
       }
     }
-    if (compact_start_.empty()) return {lists_, nullptr, nullptr};
-    return {lists_, compact_start_.data(), compact_entries_.data()};
+    if (compact_.start.empty()) return Lists<Entry>(lists_);
+    return Lists<Entry>(compact_);
+  }
+
+  // The edges reversed, valid until the next change: for each vertex, the
+  // tails of the entries that name it, in the order of a walk over the
+  // vertices and their lists. Made on the first read after a change and kept
+  // beside the compact copy, whose size it has.
+  Lists<Vertex> reversed() const
+    requires std::is_same_v<Entry, Vertex>
+  {
+    if (reversed_.start.empty() && reversed_lists_.empty()) reverse(lists());
+    if (reversed_.start.empty()) return Lists<Vertex>(reversed_lists_);
+    return Lists<Vertex>(reversed_);
   }
 
   // The vertices reachable from `origin` in breadth-first order over plain
@@ -155,7 +188,7 @@ class AdjacencyList {
   }
 
   template <class Result = Name>
-  std::vector<Result> names(const std::vector<Vertex>& vertices) const {
+  std::vector<Result> names(std::span<const Vertex> vertices) const {
     std::vector<Result> result;
     result.reserve(vertices.size());
     for (Vertex v : vertices) result.push_back(name(v));
@@ -185,7 +218,7 @@ class AdjacencyList {
   Vertex intern(const Key& name) {
     if (auto found = ids_.find(name); found != ids_.end()) return found->second;
     if (names_.size() >= no_vertex) support::fault("capacity overflow");
-    drop_compact();
+    drop_copies();
     const auto id = static_cast<Vertex>(names_.size());
     names_.emplace_back(name);
     lists_.emplace_back();
@@ -194,29 +227,65 @@ class AdjacencyList {
   }
 
  private:
-  // Every list in numbering order: the list of v is
-  // compact_entries_[compact_start_[v], compact_start_[v + 1]).
-  void make_compact() const {
-    compact_start_.reserve(size() + 1);
-    compact_start_.push_back(0);
-    for (const std::vector<Entry>& list : lists_) compact_start_.push_back(compact_start_.back() + list.size());
-    compact_entries_.reserve(compact_start_.back());
+  static constexpr std::size_t offset_reach = std::numeric_limits<Offset>::max();
+
+  // Fills compact_, unless the lists hold more entries than offsets reach.
+  void compact() const {
+    std::size_t total = 0;
+    for (const std::vector<Entry>& list : lists_) total += list.size();
+    if (total > offset_reach) return;
+    Compact<Entry> copy;
+    copy.start.reserve(size() + 1);
+    copy.start.push_back(0);
     for (const std::vector<Entry>& list : lists_) {
-      compact_entries_.insert(compact_entries_.end(), list.begin(), list.end());
+      copy.start.push_back(static_cast<Offset>(copy.start.back() + list.size()));
     }
+    copy.entries.reserve(total);
+    for (const std::vector<Entry>& list : lists_) copy.entries.insert(copy.entries.end(), list.begin(), list.end());
+    compact_ = std::move(copy);
   }
 
-  void drop_compact() const {
-    compact_start_ = {};
-    compact_entries_ = {};
+  // Fills reversed_, or reversed_lists_ when there are more entries than
+  // offsets reach.
+  void reverse(const Lists<Vertex>& lists) const {
+    const std::size_t count = lists.size();
+    // Counts of tails by head, then where each head's tails begin.
+    std::vector<std::size_t> next(count + 1, 0);
+    for (Vertex tail = 0; tail < count; ++tail) {
+      for (Vertex head : lists.out(tail)) ++next[head + 1];
+    }
+    for (std::size_t v = 0; v < count; ++v) next[v + 1] += next[v];
+    if (next[count] > offset_reach) {
+      std::vector<std::vector<Vertex>> separate(count);
+      for (Vertex tail = 0; tail < count; ++tail) {
+        for (Vertex head : lists.out(tail)) separate[head].push_back(tail);
+      }
+      reversed_lists_ = std::move(separate);
+      return;
+    }
+    Compact<Vertex> copy;
+    copy.start.reserve(count + 1);
+    for (std::size_t begin : next) copy.start.push_back(static_cast<Offset>(begin));
+    copy.entries.resize(next[count]);
+    for (Vertex tail = 0; tail < count; ++tail) {
+      for (Vertex head : lists.out(tail)) copy.entries[next[head]++] = tail;
+    }
+    reversed_ = std::move(copy);
+  }
+
+  void drop_copies() const {
+    compact_ = {};
+    reversed_ = {};
+    reversed_lists_ = {};
   }
 
   support::HashMap<Name, Vertex> ids_;
   std::vector<Name> names_;
   std::vector<std::vector<Entry>> lists_;  // parallel to names_
-  // A copy of lists_ made for reading; empty when there is none.
-  mutable std::vector<std::size_t> compact_start_;
-  mutable std::vector<Entry> compact_entries_;
+  // Copies made for reading, each empty when there is none.
+  mutable Compact<Entry> compact_;
+  mutable Compact<Vertex> reversed_;
+  mutable std::vector<std::vector<Vertex>> reversed_lists_;
 };
 
 }  // namespace quillmere::graphs

@@ -4,68 +4,85 @@
 #include <cstddef>
 #include <span>
 
+#include "support/platform.hpp"
 #include "support/signals.hpp"
 
 namespace quillmere::graphs {
 namespace {
 
-// A walk in progress at `node`, whose neighbours before `next` are done.
+// A walk in progress at `node`, whose neighbours from `next` to `end` are
+// not tried yet.
 struct Frame {
+  const Vertex* next;
+  const Vertex* end;
   Vertex node;
-  std::size_t next;
 };
 
-// The edges reversed, as one array of tails grouped by head. Within a head
-// the tails keep the order of a walk over the keys and their lists.
-class Reversed {
- public:
-  explicit Reversed(const Lists<Vertex>& lists) : start_(lists.size() + 1, 0) {
-    const std::size_t count = lists.size();
-    for (Vertex tail = 0; tail < count; ++tail) {
-      for (Vertex head : lists.out(tail)) ++start_[head + 1];
-    }
-    for (std::size_t v = 0; v < count; ++v) start_[v + 1] += start_[v];
-    tails_.resize(start_[count]);
-    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-    for (Vertex tail = 0; tail < count; ++tail) {
-      for (Vertex head : lists.out(tail)) tails_[fill[head]++] = tail;
+// How many frames down a walk backing up asks for the list it will resume.
+inline constexpr std::size_t resume_ahead = 4;
+
+// The depth-first walk from `root` through the vertices not yet `visited`,
+// each vertex's neighbours tried in list order: a vertex is marked when it is
+// entered and finishes after every neighbour that was unvisited when its turn
+// came. `entered` sees the pre-order, `finished` the post-order. Explicit
+// frames keep deep graphs off the native stack.
+template <class Entered, class Finished>
+void walk(Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, std::vector<Frame>& frames,
+          support::SignalCheck& signals, Entered entered, Finished finished) {
+  for (Vertex node = root;;) {
+    visited[node] = true;
+    entered(node);
+    const std::span<const Vertex> out = lists.out(node);
+    // The next vertex entered is likely one of these.
+    for (Vertex next : out) lists.prefetch(next);
+    // Built in place: GCC copies a braced temporary through the stack in
+    // halves and reads it back whole, which stalls every step.
+    frames.emplace_back(out.data(), out.data() + out.size(), node);
+    // Back up to the nearest frame with an unvisited neighbour left.
+    for (;;) {
+      Frame& frame = frames.back();
+      const Vertex* next = frame.next;
+      const Vertex* const end = frame.end;
+      while (next != end && visited[*next]) {
+        signals.tick();
+        ++next;
+      }
+      if (next != end) {
+        signals.tick();
+        frame.next = next + 1;
+        node = *next;
+        break;
+      }
+      finished(frame.node);
+      frames.pop_back();
+      if (frames.empty()) return;
+      // Backing up often resumes several frames in a row, each at a list
+      // last read long ago.
+      if (frames.size() > resume_ahead) QUILLMERE_PREFETCH(frames[frames.size() - 1 - resume_ahead].next);
     }
   }
-  std::size_t begin(Vertex v) const { return start_[v]; }
-  std::size_t end(Vertex v) const { return start_[v + 1]; }
-  Vertex at(std::size_t i) const { return tails_[i]; }
+}
 
- private:
-  std::vector<std::size_t> start_;
-  std::vector<Vertex> tails_;
-};
+// A walk is at most as deep as there are vertices. Room for that up front
+// spares the copies of a growing stack, and the pages a shallow walk never
+// reaches are never touched.
+std::vector<Frame> frame_stack(std::size_t vertices) {
+  std::vector<Frame> frames;
+  frames.reserve(vertices);
+  return frames;
+}
 
-// The post-order of depth-first walks from each unvisited key: a vertex is
-// marked on entry and finishes after every neighbour that was unvisited
-// when its turn came. Explicit frames keep deep graphs off the native stack.
+// The post-order of the walks from each unvisited key.
 std::vector<Vertex> finishing_order(const Lists<Vertex>& lists) {
   const std::size_t count = lists.size();
-  std::vector<char> visited(count, false);
+  std::vector<bool> visited(count, false);
   std::vector<Vertex> finished;
   finished.reserve(count);
-  std::vector<Frame> frames;
+  std::vector<Frame> frames = frame_stack(count);
   support::SignalCheck signals;
   for (Vertex key = 0; key < count; ++key) {
     if (visited[key] || lists.out(key).empty()) continue;
-    visited[key] = true;
-    frames.push_back({key, 0});
-    while (!frames.empty()) {
-      signals.tick();
-      Frame& frame = frames.back();
-      const std::span<const Vertex> out = lists.out(frame.node);
-      if (frame.next == out.size()) {
-        finished.push_back(frame.node);
-        frames.pop_back();
-      } else if (const Vertex next = out[frame.next++]; !visited[next]) {
-        visited[next] = true;
-        frames.push_back({next, 0});
-      }
-    }
+    walk(lists, key, visited, frames, signals, [](Vertex) {}, [&](Vertex node) { finished.push_back(node); });
   }
   return finished;
 }
@@ -99,32 +116,27 @@ std::vector<std::uint64_t> Digraph::topological_sort() const {
 }
 
 std::vector<std::vector<std::uint64_t>> Digraph::kosaraju_sharir() const {
-  const Lists<Vertex> lists = adjacency_.lists();
-  const std::vector<Vertex> finished = finishing_order(lists);
-  const Reversed reversed(lists);
-  std::vector<char> visited(adjacency_.size(), false);
-  std::vector<std::vector<std::uint64_t>> components;
-  std::vector<Frame> frames;
+  const std::vector<Vertex> finished = finishing_order(adjacency_.lists());
+  const Lists<Vertex> reversed = adjacency_.reversed();
+  // The components lie one after another in the pre-order of the walks.
+  std::vector<bool> visited(adjacency_.size(), false);
+  std::vector<Vertex> order;
+  order.reserve(adjacency_.size());
+  std::vector<std::size_t> ends;
+  std::vector<Frame> frames = frame_stack(adjacency_.size());
   support::SignalCheck signals;
   for (auto root = finished.rbegin(); root != finished.rend(); ++root) {
     if (visited[*root]) continue;
-    std::vector<std::uint64_t>& component = components.emplace_back();
-    // Pre-order: a vertex joins the component when its walk is entered.
-    auto enter = [&](Vertex node) {
-      visited[node] = true;
-      component.push_back(adjacency_.name(node));
-      frames.push_back({node, reversed.begin(node)});
-    };
-    enter(*root);
-    while (!frames.empty()) {
-      signals.tick();
-      Frame& frame = frames.back();
-      if (frame.next == reversed.end(frame.node)) {
-        frames.pop_back();
-      } else if (const Vertex next = reversed.at(frame.next++); !visited[next]) {
-        enter(next);
-      }
-    }
+    walk(reversed, *root, visited, frames, signals, [&](Vertex node) { order.push_back(node); }, [](Vertex) {});
+    ends.push_back(order.size());
+  }
+  std::vector<std::vector<std::uint64_t>> components;
+  components.reserve(ends.size());
+  const std::span<const Vertex> walked(order);
+  std::size_t begin = 0;
+  for (std::size_t end : ends) {
+    components.push_back(adjacency_.names(walked.subspan(begin, end - begin)));
+    begin = end;
   }
   return components;
 }
