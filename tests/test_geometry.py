@@ -504,7 +504,7 @@ def programme_tableau(columns, b):
 def assert_optimal(a, b, c, x):
     optimum = scipy.optimize.linprog([-v for v in c], A_ub=a, b_ub=b, bounds=(0, None), method="highs")
     assert optimum.status == 0
-    assert all(v >= 0.0 for v in x)
+    assert all(v >= -1e-9 for v in x)  # rounding may leave a basic zero a hair below
     assert all(sum(p * v for p, v in zip(row, x)) <= rhs + 1e-9 for row, rhs in zip(a, b))
     assert sum(p * v for p, v in zip(c, x)) == pytest.approx(-optimum.fun, abs=1e-9)
 
