@@ -76,9 +76,11 @@ void Heap::sink(std::size_t idx, std::size_t len) {
 namespace {
 
 // The free function's own heap: a 4-ary minimum heap on the bare array, so
-// that a descent visits half the levels of a binary one and a node's children
-// mostly share a cache line. Only its result is seen, so it owes nothing to the
-// class's sift rules.
+// that a descent visits half the levels of a binary one. Only its result is
+// seen, so it owes nothing to the class's sift rules. The root's children are
+// 1 to 3 and every other node i's the four from kArity * i (its parent is
+// i / kArity): each group of four then starts a multiple of 16 bytes into the
+// array, which operator new aligns to 16, so no group straddles a cache line.
 constexpr std::size_t kArity = 4;
 
 // `if_less` when a < b, else `otherwise`. On x86-64 by a conditional move in
@@ -122,12 +124,21 @@ std::size_t smallest_of(const std::int32_t* data, std::size_t first, std::size_t
 // itself, since it belongs near the bottom.
 void sift_hole_down(std::int32_t* data, std::size_t hole, std::size_t len, std::int32_t value) {
   const std::size_t top = hole;
+  if (hole == 0) {  // the root, whose children start at 1, not at kArity * 0
+    if (len <= 1) {
+      data[0] = value;
+      return;
+    }
+    const std::size_t child = smallest_of(data, 1, std::min(kArity - 1, len - 1));
+    data[0] = data[child];
+    hole = child;
+  }
   for (;;) {
-    const std::size_t first = kArity * hole + 1;
+    const std::size_t first = kArity * hole;
     if (first >= len) break;
     // Each load waits on the one before, so the grandchildren's one or two
     // lines are asked for a level ahead.
-    const std::size_t ahead = kArity * first + 1;
+    const std::size_t ahead = kArity * first;
     if (ahead < len) QUILLMERE_PREFETCH(data + ahead);
     if (ahead + 15 < len) QUILLMERE_PREFETCH(data + ahead + 15);
     const std::size_t child =
@@ -136,7 +147,7 @@ void sift_hole_down(std::int32_t* data, std::size_t hole, std::size_t len, std::
     hole = child;
   }
   while (hole > top) {
-    const std::size_t parent = (hole - 1) / kArity;
+    const std::size_t parent = hole / kArity;
     if (data[parent] <= value) break;
     data[hole] = data[parent];
     hole = parent;
@@ -152,8 +163,8 @@ std::vector<std::int32_t> heapsort(std::vector<std::int32_t> data) {
   support::SignalCheck signals;
   std::int32_t* const values = data.data();
   const std::size_t n = data.size();
-  // (n + 2) / 4 nodes have children.
-  for (std::size_t i = (n + kArity - 2) / kArity; i-- > 0;) {
+  // Only nodes below (n + 3) / 4 can have children.
+  for (std::size_t i = (n + kArity - 1) / kArity; i-- > 0;) {
     signals.tick();
     sift_hole_down(values, i, n, values[i]);
   }
