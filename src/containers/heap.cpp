@@ -76,28 +76,44 @@ void Heap::sink(std::size_t idx, std::size_t len) {
 namespace {
 
 // The free function's own heap: a 4-ary minimum heap on the bare array, so
-// that a descent visits half the levels of a binary one and a node's children
-// mostly share a cache line. Only its result is seen, so it owes nothing to the
-// class's sift rules.
+// that a descent visits half the levels of a binary one. Only its result is
+// seen, so it owes nothing to the class's sift rules. The root's children are
+// 1 to 3 and every other node i's the four from kArity * i (its parent is
+// i / kArity): each group of four then starts a multiple of 16 bytes into the
+// array, which operator new aligns to 16, so no group straddles a cache line.
 constexpr std::size_t kArity = 4;
 
+// `if_less` when a < b, else `otherwise`. On x86-64 by a conditional move in
+// assembly: GCC turns every C++ spelling of this choice here into a branch or
+// a longer chain of arithmetic, and the choice sits on the path from one
+// level's loads to the next's.
+std::size_t select_if_less(std::int32_t a, std::int32_t b, std::size_t if_less, std::size_t otherwise) {
+#if defined(__x86_64__)
+  asm("cmpl %[b], %[a]\n\tcmovlq %[if_less], %[result]"
+      : [result] "+r"(otherwise)
+      : [a] "r"(a), [b] "r"(b), [if_less] "r"(if_less)
+      : "cc");
+  return otherwise;
+#else
+  return a < b ? if_less : otherwise;
+#endif
+}
+
+// The position of the smallest of the four elements from `first`: a
+// tournament of the two pairs, whose winners come from compares off the path;
+// the final compares the winning values, not reloads of them.
+std::size_t smallest_of_four(const std::int32_t* data, std::size_t first) {
+  const std::int32_t* const group = data + first;
+  const std::size_t low = first + (group[1] < group[0]);
+  const std::size_t high = first + 2 + (group[3] < group[2]);
+  return select_if_less(std::min(group[2], group[3]), std::min(group[0], group[1]), high, low);
+}
+
 // The position of the smallest of the `count` elements from `first`.
-std::size_t smallest_child(const std::int32_t* data, std::size_t first, std::size_t count) {
-  if (count == kArity) {
-    // A tournament of the two pairs, in arithmetic: compilers turn the
-    // choices into branches otherwise, and on random values they mispredict.
-    // The final compares the pairs' winning values, not reloads of them, and
-    // picks the winner's offset with a mask: the next level's loads wait on
-    // it, and a multiply would add its latency to every level.
-    const std::int32_t* const children = data + first;
-    const std::size_t low = children[1] < children[0];
-    const std::size_t high = children[3] < children[2];
-    const std::size_t high_wins = std::min(children[2], children[3]) < std::min(children[0], children[1]);
-    return first + (high_wins << 1) + (low ^ ((low ^ high) & (0 - high_wins)));
-  }
+std::size_t smallest_of(const std::int32_t* data, std::size_t first, std::size_t count) {
   std::size_t smallest = first;
-  for (std::size_t child = first + 1; child < first + count; ++child) {
-    if (data[child] < data[smallest]) smallest = child;
+  for (std::size_t i = first + 1; i < first + count; ++i) {
+    if (data[i] < data[smallest]) smallest = i;
   }
   return smallest;
 }
@@ -108,20 +124,30 @@ std::size_t smallest_child(const std::int32_t* data, std::size_t first, std::siz
 // itself, since it belongs near the bottom.
 void sift_hole_down(std::int32_t* data, std::size_t hole, std::size_t len, std::int32_t value) {
   const std::size_t top = hole;
+  if (hole == 0) {  // the root, whose children start at 1, not at kArity * 0
+    if (len <= 1) {
+      data[0] = value;
+      return;
+    }
+    const std::size_t child = smallest_of(data, 1, std::min(kArity - 1, len - 1));
+    data[0] = data[child];
+    hole = child;
+  }
   for (;;) {
-    const std::size_t first = kArity * hole + 1;
+    const std::size_t first = kArity * hole;
     if (first >= len) break;
     // Each load waits on the one before, so the grandchildren's one or two
     // lines are asked for a level ahead.
-    const std::size_t ahead = kArity * first + 1;
+    const std::size_t ahead = kArity * first;
     if (ahead < len) QUILLMERE_PREFETCH(data + ahead);
     if (ahead + 15 < len) QUILLMERE_PREFETCH(data + ahead + 15);
-    const std::size_t child = smallest_child(data, first, std::min(kArity, len - first));
+    const std::size_t child =
+        len - first >= kArity ? smallest_of_four(data, first) : smallest_of(data, first, len - first);
     data[hole] = data[child];
     hole = child;
   }
   while (hole > top) {
-    const std::size_t parent = (hole - 1) / kArity;
+    const std::size_t parent = hole / kArity;
     if (data[parent] <= value) break;
     data[hole] = data[parent];
     hole = parent;
@@ -137,8 +163,8 @@ std::vector<std::int32_t> heapsort(std::vector<std::int32_t> data) {
   support::SignalCheck signals;
   std::int32_t* const values = data.data();
   const std::size_t n = data.size();
-  // (n + 2) / 4 nodes have children.
-  for (std::size_t i = (n + kArity - 2) / kArity; i-- > 0;) {
+  // Only nodes below (n + 3) / 4 can have children.
+  for (std::size_t i = (n + kArity - 1) / kArity; i-- > 0;) {
     signals.tick();
     sift_hole_down(values, i, n, values[i]);
   }
