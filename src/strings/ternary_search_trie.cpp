@@ -25,8 +25,8 @@ namespace quillmere::strings {
 namespace {
 
 // The top levels of the trie, which nearly every walk passes, lie level by
-// level in the first this many nodes (256 KB), where they stay cached.
-constexpr std::size_t kHotNodes = 1 << 14;
+// level in the first this many nodes (1 MB), where they stay cached.
+constexpr std::size_t kHotNodes = 1 << 16;
 
 // How many cache lines past a node a walk asks for ahead of use.
 constexpr std::size_t kPrefetchLines = 3;
