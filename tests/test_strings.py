@@ -416,6 +416,29 @@ def test_tst_large_groups_filled_in_order(order):
     assert trie.search(first[7]) == "replaced" and len(trie.keys_with_prefix("")) == len(model)
 
 
+@pytest.mark.parametrize("direction", ["outwards", "inwards"])
+def test_tst_dense_groups_widen_and_thin_out(direction):
+    # Enough consecutive characters for a relayout make a dense group; the ones added
+    # after it widen it on both sides, then far ones make it too sparse. A second relayout
+    # finds a dense group below one of its nodes. Each stage is checked before the next.
+    block = [chr(0x4E00 + i) for i in range(4200)]
+    below = [chr(0x4DFF - i) for i in range(600)]
+    beyond = [chr(0x4E00 + 4200 + i) for i in range(600)]
+    sides = [c for pair in zip(below, beyond) for c in pair]
+    stages = [block, sides if direction == "outwards" else sides[::-1], ["a", "\U0010ffff", chr(0x20000)],
+              [block[0] + c for c in block[:3000]]]
+    trie, model = TernarySearchTrie(), {}
+    for stage in stages:
+        for key in stage:
+            model[key] = str(len(model))
+            trie.insert(key, model[key])
+        assert all(trie.search(key) == value for key, value in model.items())
+        for missing in (chr(0x4DFF - 600), chr(0x4E00 + 4800), "b", "\U0010fffe", block[0] + "a"):
+            assert trie.search(missing) is None
+        assert trie.keys_with_prefix("") == model
+        assert trie.keys_with_prefix(block[0]) == {k: v for k, v in model.items() if k.startswith(block[0])}
+
+
 # --- suffix array -------------------------------------------------------------------------------
 
 @pytest.mark.parametrize("text, expected", [

@@ -5,11 +5,16 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "support/checked.hpp"
 #include "support/platform.hpp"
@@ -20,14 +25,37 @@ namespace quillmere::strings {
 namespace {
 
 // The top levels of the trie, which nearly every walk passes, lie level by
-// level in the first this many nodes (256 KB), where they stay cached.
-constexpr std::size_t kHotNodes = 1 << 14;
+// level in the first this many nodes (1 MB), where they stay cached.
+constexpr std::size_t kHotNodes = 1 << 16;
 
 // How many cache lines past a node a walk asks for ahead of use.
 constexpr std::size_t kPrefetchLines = 3;
 
+// A group gets a table from this many nodes on (below it, its tree is at most
+// five levels high), while the table needs at most this many slots a node:
+// no more memory than the nodes themselves.
+constexpr std::size_t kTableMinNodes = 32;
+constexpr std::size_t kTableSlotsPerNode = 4;
+
+// The size of a huge page on x86-64 and AArch64 Linux.
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
 
 }  // namespace
+
+void* allocate_walked(std::size_t bytes) {
+  if (bytes < kHugePage) {
+    if (void* block = std::malloc(std::max<std::size_t>(bytes, 1))) return block;
+    throw std::bad_alloc();
+  }
+  if (bytes > SIZE_MAX - kHugePage) throw std::bad_alloc();
+  const std::size_t whole_pages = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* block = std::aligned_alloc(kHugePage, whole_pages);
+  if (block == nullptr) throw std::bad_alloc();
+  madvise(block, whole_pages, MADV_HUGEPAGE);  // only advice: the block serves on small pages too
+  return block;
+}
+
+void release_walked(void* block) noexcept { std::free(block); }
 
 void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
   if (key.empty()) support::none_unwrapped();
@@ -59,8 +87,16 @@ void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
       path.length = 0;
     }
     if (next == kNone) {
+      // The group's table takes the new node too, or goes.
+      std::uint32_t table = sideways ? table_of(group_above) : kNone;
+      if (table != kNone && !tables_[table].make_room(c)) {
+        tables_[table].nodes = {};
+        (group_above == kNone ? root_table_ : table_of_[group_above]) = kNone;
+        table = kNone;
+      }
       next = new_node(c);
       nodes_[node].*link = next;
+      if (table != kNone) tables_[table].add(c, next);
       if (sideways) rebalance(group_above, path);
     }
     node = next;
@@ -68,8 +104,8 @@ void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
   values_.store(value_slots_[node], value);
 }
 
-std::optional<std::string_view> TernarySearchTrie::search(std::string_view key) const {
-  const std::uint32_t node = find(key);
+std::optional<std::string_view> TernarySearchTrie::search(support::CodePoints key) const {
+  const std::uint32_t node = std::visit([this](auto chars) { return find(chars); }, key);
   if (node == kNone || value_slots_[node] == kNone) return std::nullopt;
   return values_[value_slots_[node]];
 }
@@ -78,7 +114,9 @@ PrefixMatches TernarySearchTrie::keys_with_prefix(std::string_view prefix) const
   PrefixMatches found;
   std::uint32_t subtree = root_;
   if (!prefix.empty()) {
-    const std::uint32_t node = find(prefix);
+    std::u32string chars;
+    for (std::size_t at = 0; at < prefix.size();) chars.push_back(support::next_char(prefix, at));
+    const std::uint32_t node = find(std::span<const char32_t>(chars));
     if (node == kNone) return found;
     if (value_slots_[node] != kNone) found.entries.emplace_back(prefix, values_[value_slots_[node]]);
     subtree = nodes_[node].middle;
@@ -128,6 +166,28 @@ std::uint32_t TernarySearchTrie::new_node(char32_t c) {
 // The link that leads to the group below `above` (the root's group for kNone).
 std::uint32_t& TernarySearchTrie::group_root(std::uint32_t above) {
   return above == kNone ? root_ : nodes_[above].middle;
+}
+
+// The index into tables_ of the table of the group below `above`, or kNone.
+std::uint32_t TernarySearchTrie::table_of(std::uint32_t above) const {
+  if (above == kNone) return root_table_;
+  return above < table_of_.size() ? table_of_[above] : kNone;
+}
+
+// Widens the table to take `c`, twice as wide at least, so that a group
+// filled in order widens O(log n) times; false, with the table as it was,
+// when the group would then be too sparse for one.
+bool TernarySearchTrie::GroupTable::make_room(char32_t c) {
+  if (c - low < nodes.size()) return true;
+  const std::size_t end = low + nodes.size();
+  const std::size_t size = std::max<std::size_t>(c < low ? end - c : c + 1 - low, 2 * nodes.size());
+  if (size > kTableSlotsPerNode * (std::size_t{count} + 1)) return false;
+  const auto wider_low = static_cast<char32_t>(c > low ? low : end > size ? end - size : 0);
+  std::vector<std::uint32_t> wider(size, kNone);
+  std::copy(nodes.begin(), nodes.end(), wider.begin() + (low - wider_low));
+  nodes = std::move(wider);
+  low = wider_low;
+  return true;
 }
 
 // Heights count levels of a group's subtree, by left and right links only.
@@ -224,8 +284,9 @@ std::uint32_t TernarySearchTrie::balanced(std::uint32_t top, std::vector<std::ui
 // Balances every group and renumbers the nodes so that each group lies
 // together, breadth first, and the groups below it follow depth first, but
 // for the top levels, which come first level by level. The nodes that most
-// walks visit then share a few cache lines instead of one line each. Run
-// whenever the trie has doubled, it costs O(1) amortized per node.
+// walks visit then share a few cache lines instead of one line each. The
+// dense groups get their tables anew. Run whenever the trie has doubled, it
+// costs O(1) amortized per node.
 void TernarySearchTrie::lay_out() {
   std::vector<std::uint32_t> order;  // old indices in their new order
   order.reserve(nodes_.size());
@@ -234,6 +295,13 @@ void TernarySearchTrie::lay_out() {
   std::vector<std::uint32_t> groups{kNone}, middles;
   std::size_t front = 0;
   std::vector<std::uint32_t> sorted, pending;
+  // The groups that get a table: order[begin..end) and the node above.
+  struct DenseGroup {
+    std::uint32_t above;
+    std::size_t begin, end;
+    char32_t low, high;
+  };
+  std::vector<DenseGroup> dense;
   while (front < groups.size()) {
     const std::size_t group_start = order.size();
     const bool hot = group_start < kHotNodes;
@@ -253,8 +321,16 @@ void TernarySearchTrie::lay_out() {
       if (node.right != kNone) order.push_back(node.right);
     }
     middles.clear();
+    char32_t low = nodes_[group].c, high = low;
     for (std::size_t i = group_start; i < order.size(); ++i) {
-      if (nodes_[order[i]].middle != kNone) middles.push_back(order[i]);
+      const Node& node = nodes_[order[i]];
+      if (node.middle != kNone) middles.push_back(order[i]);
+      low = std::min(low, node.c);
+      high = std::max(high, node.c);
+    }
+    const std::size_t count = order.size() - group_start;
+    if (count >= kTableMinNodes && high - low < kTableSlotsPerNode * count) {
+      dense.push_back({above, group_start, order.size(), low, high});
     }
     if (hot) {
       groups.insert(groups.end(), middles.begin(), middles.end());
@@ -265,11 +341,11 @@ void TernarySearchTrie::lay_out() {
   std::vector<std::uint32_t> renumbered(nodes_.size());
   for (std::size_t i = 0; i < order.size(); ++i) renumbered[order[i]] = static_cast<std::uint32_t>(i);
   const auto link = [&](std::uint32_t old) { return old == kNone ? kNone : renumbered[old]; };
-  std::vector<Node> laid;
+  WalkedVector<Node> laid;
   laid.reserve(nodes_.capacity());
   std::vector<std::uint8_t> laid_heights;
   laid_heights.reserve(heights_.capacity());
-  std::vector<std::uint32_t> laid_slots;
+  WalkedVector<std::uint32_t> laid_slots;
   laid_slots.reserve(value_slots_.capacity());
   for (std::uint32_t old : order) {
     const Node& node = nodes_[old];
@@ -277,42 +353,68 @@ void TernarySearchTrie::lay_out() {
     laid_heights.push_back(heights_[old]);
     laid_slots.push_back(value_slots_[old]);
   }
+  std::vector<GroupTable> tables;
+  tables.reserve(dense.size());
+  std::vector<std::uint32_t> table_of;
+  std::uint32_t root_table = kNone;
+  for (const DenseGroup& group : dense) {
+    GroupTable& table = tables.emplace_back();
+    table.low = group.low;
+    table.count = static_cast<std::uint32_t>(group.end - group.begin);
+    table.nodes.assign(group.high - group.low + 1, kNone);
+    for (std::size_t i = group.begin; i < group.end; ++i) {
+      table.nodes[laid[i].c - group.low] = static_cast<std::uint32_t>(i);
+    }
+    const std::uint32_t index = static_cast<std::uint32_t>(tables.size() - 1);
+    if (group.above == kNone) {
+      root_table = index;
+    } else {
+      const std::uint32_t above = renumbered[group.above];
+      if (above >= table_of.size()) table_of.resize(above + 1, kNone);
+      table_of[above] = index;
+    }
+  }
   nodes_ = std::move(laid);
   heights_ = std::move(laid_heights);
   value_slots_ = std::move(laid_slots);
+  tables_ = std::move(tables);
+  table_of_ = std::move(table_of);
+  root_table_ = root_table;
   root_ = 0;
   next_layout_ = 2 * nodes_.size();
 }
 
 // The node where a non-empty `key` ends, or kNone; the empty key is stored nowhere.
-std::uint32_t TernarySearchTrie::find(std::string_view key) const {
-  if (key.empty()) return kNone;
-  std::size_t at = 0;
-  char32_t c = support::next_char(key, at);
+template <class Char>
+std::uint32_t TernarySearchTrie::find(std::span<const Char> key) const {
+  std::uint32_t above = kNone;  // the node whose middle link leads to the current group
   std::uint32_t node = root_;
-  const std::size_t last = nodes_.size() - 1;
-  while (node != kNone) {
-    const Node& here = nodes_[node];
-    if (c != here.c) {
-      // Masked rather than chosen: GCC turns the choice into a branch, which
-      // mispredicts at every other sibling.
-      const std::uint32_t smaller = 0u - static_cast<std::uint32_t>(c < here.c);
-      node = (here.left & smaller) | (here.right & ~smaller);
-      QUILLMERE_PREFETCH(&value_slots_[std::min<std::size_t>(node, last)]);  // see below
-    } else if (at == key.size()) {
-      return node;
+  for (std::size_t at = 0; at < key.size(); ++at) {
+    const char32_t c = key[at];
+    if (const std::uint32_t table = table_of(above); table != kNone) {
+      node = tables_[table].find(c);
     } else {
-      c = support::next_char(key, at);
-      node = here.middle;
-      // Below the top levels a walk mostly goes on through the nodes laid
-      // out right after this one, and a hit ends with a read of its node's
-      // value slot, which lies apart: asked for at each step, their cache
-      // misses overlap instead of following one another.
-      if (node != kNone) {
-        QUILLMERE_PREFETCH(&value_slots_[node]);
-        for (std::size_t ahead = 1; ahead <= kPrefetchLines; ++ahead) {
-          QUILLMERE_PREFETCH(&nodes_[std::min(node + ahead * kNodesPerLine, last)]);
-        }
+      while (node != kNone) {
+        // A copy, not a reference: with both links loaded up front GCC
+        // chooses between them with a conditional move, where it would
+        // otherwise branch and mispredict at every other sibling.
+        const Node here = nodes_[node];
+        if (here.c == c) break;
+        node = c < here.c ? here.left : here.right;
+      }
+    }
+    if (node == kNone || at + 1 == key.size()) return node;
+    above = node;
+    node = nodes_[node].middle;
+    // Below the top levels a walk mostly goes on through the nodes laid out
+    // right after this one, and a hit ends with a read of its node's value
+    // slot, which lies apart: asked for at each step, their cache misses
+    // overlap instead of following one another.
+    if (node != kNone) {
+      QUILLMERE_PREFETCH(&value_slots_[node]);
+      const std::size_t last = nodes_.size() - 1;
+      for (std::size_t ahead = 1; ahead <= kPrefetchLines; ++ahead) {
+        QUILLMERE_PREFETCH(&nodes_[std::min(node + ahead * kNodesPerLine, last)]);
       }
     }
   }
