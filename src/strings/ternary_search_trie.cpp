@@ -5,16 +5,12 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <sys/mman.h>
 
 #include "support/checked.hpp"
 #include "support/platform.hpp"
@@ -37,25 +33,7 @@ constexpr std::size_t kPrefetchLines = 3;
 constexpr std::size_t kTableMinNodes = 32;
 constexpr std::size_t kTableSlotsPerNode = 4;
 
-// The size of a huge page on x86-64 and AArch64 Linux.
-constexpr std::size_t kHugePage = std::size_t{1} << 21;
-
 }  // namespace
-
-void* allocate_walked(std::size_t bytes) {
-  if (bytes < kHugePage) {
-    if (void* block = std::malloc(std::max<std::size_t>(bytes, 1))) return block;
-    throw std::bad_alloc();
-  }
-  if (bytes > SIZE_MAX - kHugePage) throw std::bad_alloc();
-  const std::size_t whole_pages = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  void* block = std::aligned_alloc(kHugePage, whole_pages);
-  if (block == nullptr) throw std::bad_alloc();
-  madvise(block, whole_pages, MADV_HUGEPAGE);  // only advice: the block serves on small pages too
-  return block;
-}
-
-void release_walked(void* block) noexcept { std::free(block); }
 
 void TernarySearchTrie::insert(std::string_view key, std::string_view value) {
   if (key.empty()) support::none_unwrapped();
@@ -341,11 +319,11 @@ void TernarySearchTrie::lay_out() {
   std::vector<std::uint32_t> renumbered(nodes_.size());
   for (std::size_t i = 0; i < order.size(); ++i) renumbered[order[i]] = static_cast<std::uint32_t>(i);
   const auto link = [&](std::uint32_t old) { return old == kNone ? kNone : renumbered[old]; };
-  WalkedVector<Node> laid;
+  support::HugePageVector<Node> laid;
   laid.reserve(nodes_.capacity());
   std::vector<std::uint8_t> laid_heights;
   laid_heights.reserve(heights_.capacity());
-  WalkedVector<std::uint32_t> laid_slots;
+  support::HugePageVector<std::uint32_t> laid_slots;
   laid_slots.reserve(value_slots_.capacity());
   for (std::uint32_t old : order) {
     const Node& node = nodes_[old];

@@ -8,32 +8,10 @@
 #include <vector>
 
 #include "strings/trie_values.hpp"
+#include "support/huge_pages.hpp"
 #include "support/text.hpp"
 
 namespace quillmere::strings {
-
-// Memory for the arrays that lookups reach at random: a block of 2 MiB or
-// more is asked for on huge pages, so that a walk through millions of nodes
-// does not miss the TLB at nearly every step as well as the cache.
-void* allocate_walked(std::size_t bytes);
-void release_walked(void* block) noexcept;
-
-template <class T>
-struct WalkedAllocator {
-  using value_type = T;
-  WalkedAllocator() = default;
-  template <class U>
-  WalkedAllocator(const WalkedAllocator<U>&) {}
-  T* allocate(std::size_t count) { return static_cast<T*>(allocate_walked(count * sizeof(T))); }
-  void deallocate(T* block, std::size_t) noexcept { release_walked(block); }
-  template <class U>
-  bool operator==(const WalkedAllocator<U>&) const {
-    return true;
-  }
-};
-
-template <class T>
-using WalkedVector = std::vector<T, WalkedAllocator<T>>;
 
 // A map from text keys to text values in a ternary search trie: one node per
 // character (code point), with smaller and larger characters at the same key
@@ -110,10 +88,10 @@ class TernarySearchTrie {
   std::uint32_t find(std::span<const Char> key) const;
 
   std::uint32_t root_ = kNone;
-  WalkedVector<Node> nodes_;
+  support::HugePageVector<Node> nodes_;
   std::size_t next_layout_ = 4096;  // node count that triggers the next lay_out()
   std::vector<std::uint8_t> heights_;  // of each node's group subtree; apart, as lookups never read them
-  WalkedVector<std::uint32_t> value_slots_;  // of each node into values_; apart, as only a key's end reads them
+  support::HugePageVector<std::uint32_t> value_slots_;  // of each node into values_; apart, as only a key's end reads them
   // The tables of the dense groups, reached from the node above the group:
   // root_table_ for the root's group, table_of_[above] for the others
   // (shorter than nodes_ when no table lies further on).
