@@ -54,11 +54,11 @@ class Lists {
     if (start_ == nullptr) return separate_[v];
     return {entries_ + start_[v], entries_ + start_[v + 1]};
   }
-  // Asks for where the list of `v` lies ahead of a step into it.
+  // Asks for the list of `v` ahead of a step into it. A compact copy's bounds
+  // are few enough to stay cached, so the hint goes to the entries themselves;
+  // separate lists, read only past the offsets' reach, get none.
   void prefetch(Vertex v) const {
-    // One hint for both cases: GCC drops hints in the arms of a branch.
-    const void* bounds = start_ == nullptr ? static_cast<const void*>(separate_ + v) : start_ + v;
-    QUILLMERE_PREFETCH(bounds);
+    if (start_ != nullptr) QUILLMERE_PREFETCH(entries_ + start_[v]);
   }
 
  private:
