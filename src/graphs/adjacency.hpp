@@ -68,6 +68,77 @@ class Lists {
   const Entry* entries_ = nullptr;
 };
 
+// A depth-first walk in progress at `node`, whose neighbours not yet tried
+// lie between `next` and `stop`; walking from the last, `next` is one past the
+// one to try.
+struct WalkFrame {
+  const Vertex* next;
+  const Vertex* stop;
+  Vertex node;
+};
+
+// A walk is at most as deep as there are vertices. Room for that up front
+// spares the copies of a growing stack, and the pages a shallow walk never
+// reaches are never touched.
+inline std::vector<WalkFrame> walk_frames(std::size_t vertices) {
+  std::vector<WalkFrame> frames;
+  frames.reserve(vertices);
+  return frames;
+}
+
+// How many frames down a walk backing up asks for the list it will resume.
+inline constexpr std::size_t resume_ahead = 4;
+
+// The depth-first walk from `root` through the vertices not yet `visited`,
+// each vertex's neighbours tried in the order `neighbours` names: a vertex is
+// marked when it is entered and finishes after every neighbour that was
+// unvisited when its turn came. `entered` sees the pre-order, `finished` the
+// post-order. A frame resumes a vertex's list where it left off, so the stack
+// holds one frame per vertex on the current path rather than one per edge,
+// and deep graphs stay off the native stack.
+template <Neighbours neighbours, class Entered, class Finished>
+void walk(Lists<Vertex> lists, Vertex root, std::vector<bool>& visited, std::vector<WalkFrame>& frames,
+          support::SignalCheck& signals, Entered entered, Finished finished) {
+  // Walking from the last, the neighbour to try lies just before `next`.
+  constexpr bool forward = neighbours == Neighbours::first_first;
+  constexpr std::ptrdiff_t step = forward ? 1 : -1;
+  constexpr std::ptrdiff_t tried = forward ? 0 : -1;
+  for (Vertex node = root;;) {
+    visited[node] = true;
+    entered(node);
+    const std::span<const Vertex> out = lists.out(node);
+    // The next vertex entered is likely one of these.
+    for (Vertex next : out) lists.prefetch(next);
+    const Vertex* const begin = out.data();
+    const Vertex* const end = begin + out.size();
+    // Built in place: GCC copies a braced temporary through the stack in
+    // halves and reads it back whole, which stalls every step.
+    frames.emplace_back(forward ? begin : end, forward ? end : begin, node);
+    // Back up to the nearest frame with an unvisited neighbour left.
+    for (;;) {
+      WalkFrame& frame = frames.back();
+      const Vertex* next = frame.next;
+      const Vertex* const stop = frame.stop;
+      while (next != stop && visited[next[tried]]) {
+        signals.tick();
+        next += step;
+      }
+      if (next != stop) {
+        signals.tick();
+        node = next[tried];
+        frame.next = next + step;
+        break;
+      }
+      finished(frame.node);
+      frames.pop_back();
+      if (frames.empty()) return;
+      // Backing up often resumes several frames in a row, each at a list
+      // last read long ago.
+      if (frames.size() > resume_ahead) QUILLMERE_PREFETCH(frames[frames.size() - 1 - resume_ahead].next);
+    }
+  }
+}
+
 // Named vertices, each with its list of outgoing entries in insertion order.
 // A vertex whose list is empty only receives edges; the others are the keys of
 // the graph's adjacency map, in numbering order.
@@ -140,49 +211,20 @@ class AdjacencyList {
 
   // The vertices reachable from `origin` in depth-first pre-order: the order
   // of a stack that marks a vertex when it is popped and pushes its unvisited
-  // neighbours so that the one to try first is on top. A frame resumes a
-  // vertex's list where it left off instead, so the stack holds one entry per
-  // vertex on the current path rather than one per edge.
+  // neighbours so that the one to try first is on top.
   std::vector<Vertex> depth_first(Vertex origin, Neighbours neighbours) const
     requires std::is_same_v<Entry, Vertex>
   {
-    // The neighbours not yet tried lie between `next` and `stop`; walking
-    // from the last, `next` is one past the one to try.
-    struct Frame {
-      const Vertex* next;
-      const Vertex* stop;
-    };
     const Lists<Vertex> graph = lists();
-    const bool first_first = neighbours == Neighbours::first_first;
-    auto enter = [&](Vertex v) -> Frame {
-      const std::span<const Vertex> list = graph.out(v);
-      const Vertex* begin = list.data();
-      const Vertex* end = begin + list.size();
-      return first_first ? Frame{begin, end} : Frame{end, begin};
-    };
-    std::vector<char> visited(size(), false);
-    std::vector<Vertex> order{origin};
-    visited[origin] = true;
-    std::vector<Frame> frames{enter(origin)};
+    std::vector<bool> visited(size(), false);
+    std::vector<Vertex> order;
+    std::vector<WalkFrame> frames = walk_frames(size());
     support::SignalCheck signals;
-    while (!frames.empty()) {
-      Frame& frame = frames.back();
-      Vertex next = no_vertex;
-      while (frame.next != frame.stop) {
-        signals.tick();
-        const Vertex candidate = first_first ? *frame.next++ : *--frame.next;
-        if (!visited[candidate]) {
-          next = candidate;
-          break;
-        }
-      }
-      if (next == no_vertex) {
-        frames.pop_back();
-        continue;
-      }
-      visited[next] = true;
-      order.push_back(next);
-      frames.push_back(enter(next));
+    const auto entered = [&](Vertex v) { order.push_back(v); };
+    if (neighbours == Neighbours::first_first) {
+      walk<Neighbours::first_first>(graph, origin, visited, frames, signals, entered, [](Vertex) {});
+    } else {
+      walk<Neighbours::last_first>(graph, origin, visited, frames, signals, entered, [](Vertex) {});
     }
     return order;
   }
